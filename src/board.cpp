@@ -1,0 +1,577 @@
+#include "board.h"
+
+#include <csignal>
+#include <cstring>
+#include <iostream>
+
+#include "commonboards.h"
+#include "moveprocess.h"
+#include "movegen.h"
+#include "transpositiontable.h"
+
+std::unique_ptr<ChessBoard> newChessBoard() { return std::unique_ptr<ChessBoard>(new ChessBoard()); }
+
+bool initialize_board(ChessBoard* board) {
+    board->whitePawns = board->whiteKnights = board->whiteRooks = 0;
+    board->whiteBishops = board->whiteKing = board->whiteQueens = 0;
+    board->blackPawns = board->blackKnights = board->blackRooks = 0;
+    board->blackBishops = board->blackKing = board->blackQueens = 0;
+    board->whitePieces = board->blackPieces = board->occupied = 0;
+    board->occupied90R = board->occupied45R = board->occupied45L = 0;
+    board->whiteToMove = true;
+    board->whiteCanCastleKingside = board->whiteCanCastleQueenside = false;
+    board->blackCanCastleKingside = board->blackCanCastleQueenside = false;
+    board->whiteHasCastled = board->blackHasCastled = false;
+    board->gamePhase = 1;
+    board->halfMoveClock = 0;
+    board->fullMoveNumber = 1;
+    board->enPassantOffset = -1;
+    memset(board->boardContents, 0, sizeof(board->boardContents));
+    board->whiteKingOffset = board->blackKingOffset = 0;
+    board->whiteInCheck = board->blackInCheck = false;
+    board->zobristHashKey = zobristWhiteToMove;
+    board->moveIndex = 0;
+    memset(board->whiteCheckHistory, 0, sizeof(board->whiteCheckHistory));
+    memset(board->blackCheckHistory, 0, sizeof(board->blackCheckHistory));
+    for (MiscBoardInfo& info : board->miscInfoHistory) info = MiscBoardInfo{false, false, false, false, -1, 1};
+    memset(board->sortedMoves, 0, sizeof(board->sortedMoves));
+    memset(board->sortedMovePriorities, 0, sizeof(board->sortedMovePriorities));
+    return true;
+}
+
+static bool fenError(const std::string& message) {
+    std::cerr << message << std::endl;
+    return false;
+}
+
+static bool fenTruncated() { return fenError("error in FEN -- the text ends before its en passant field"); }
+
+static bool placePieces(ChessBoard* board, const std::string& fen, size_t& i) {
+    int row = 0, column = 0;
+    for (; i < fen.size() && fen[i] != ' '; i++) {
+        char c = fen[i];
+        if (column > 7 && c != '/')
+            return fenError("error in FEN notation!  column too wide -- " + int_to_string((int)i));
+        if (c == '/') {
+            row++;
+            column = 0;
+            continue;
+        }
+        short piece = EMPTY;
+        int count = 1;
+        if (is_digit(c)) {
+            count = char_to_int(c);
+        } else {
+            piece = piece_from_char(c);
+            if (piece == EMPTY)
+                return fenError(std::string("error in FEN notation!  couldn't figure out piece for ") + c);
+        }
+        for (int k = 0; k < count; k++, column++) {
+            if (row > 7) return fenError("error in FEN notation!  more than eight ranks");
+            if (row * 8 + column > 63) return fenError("error in FEN notation!  more than eight squares in the last rank");
+            set_board_contents(board, (short)(row * 8 + column), piece);
+        }
+    }
+    if (i >= fen.size()) return fenTruncated();
+    return true;
+}
+
+// The en passant square is kept only where a double-stepped pawn of the side
+// not to move could have passed it: otherwise a capture onto it would take a
+// man that is not there.
+static short checkedEnPassantSquare(ChessBoard* board, const std::string& fen, size_t i) {
+    short column = file_to_column(fen[i]);
+    int rank = string_to_int(fen.substr(i + 1));
+    bool valid = column >= 0 && rank == (board->whiteToMove ? 6 : 3);
+    short square = valid ? (short)get_offset(column, 8 - rank) : (short)-1;
+    if (valid) {
+        short beyond = board->whiteToMove ? square + 8 : square - 8;
+        short enemyPawn = board->whiteToMove ? BLACK_PAWN : WHITE_PAWN;
+        valid = board->boardContents[square] == EMPTY &&
+                (board->boardContents[beyond] == enemyPawn || board->boardContents[beyond] == EMPTY);
+    }
+    if (valid) return square;
+    size_t end = fen.find(' ', i);
+    std::cerr << "FEN en passant field " << fen.substr(i, end == std::string::npos ? std::string::npos : end - i)
+              << " names no square a pawn can be taken on; ignored" << std::endl;
+    return -1;
+}
+
+bool loadBoardFromFEN(ChessBoard* board, std::string fen) {
+    ancientSwitch = !ancientSwitch;
+    initialize_board(board);
+    size_t i = 0;
+    if (!placePieces(board, fen, i)) return false;
+    i++;
+    if (i >= fen.size()) return fenTruncated();
+    if (fen[i] == 'w') {
+        board->whiteToMove = true;
+    } else if (fen[i] == 'b') {
+        board->whiteToMove = false;
+        board->zobristHashKey ^= zobristWhiteToMove;
+    } else {
+        return fenError("error in FEN -- couldn't determine whose turn");
+    }
+    i++;
+    if (i >= fen.size()) return fenTruncated();
+    if (fen[i] != ' ') return fenError("error in FEN -- no whitespace after whose turn");
+    for (i++; i < fen.size() && fen[i] != ' '; i++) {
+        if (fen[i] == 'K') board->whiteCanCastleKingside = true;
+        if (fen[i] == 'Q') board->whiteCanCastleQueenside = true;
+        if (fen[i] == 'k') board->blackCanCastleKingside = true;
+        if (fen[i] == 'q') board->blackCanCastleQueenside = true;
+    }
+    i++;
+    if (i >= fen.size()) return fenTruncated();
+    board->enPassantOffset = fen[i] == '-' ? (short)-1 : checkedEnPassantSquare(board, fen, i);
+    initialize_bitboards(board);
+    board->zobristKeyHistory[board->moveIndex] = board->zobristHashKey;
+    return true;
+}
+
+void board_to_string_internal(ChessBoard* board, std::string& diagram, std::string& fen) {
+    for (int row = 0; row < 8; row++) {
+        for (int column = 0; column < 8; column++) {
+            short piece = board->boardContents[row * 8 + column];
+            std::string s = item_to_string(piece);
+            diagram += s;
+            fen += piece != EMPTY ? s : "1";
+        }
+        diagram += "\n";
+        if (row < 7) fen += "/";
+    }
+    fen += board->whiteToMove ? " w " : " b ";
+    std::string rights;
+    if (board->whiteCanCastleKingside) rights += "K";
+    if (board->whiteCanCastleQueenside) rights += "Q";
+    if (board->blackCanCastleKingside) rights += "k";
+    if (board->blackCanCastleQueenside) rights += "q";
+    fen += rights.empty() ? "-" : rights;
+    fen += " ";
+    fen += board->enPassantOffset == -1 ? "-" : offset_to_string(board->enPassantOffset);
+    fen += " " + int_to_string(board->halfMoveClock) + " " + int_to_string(board->fullMoveNumber);
+}
+
+std::string board_to_string(ChessBoard* board) {
+    std::string diagram, fen;
+    board_to_string_internal(board, diagram, fen);
+    return diagram + "\n" + fen + "\n" + "hash key: " + std::to_string(board->zobristHashKey) +
+           " phase: " + int_to_string(board->gamePhase);
+}
+
+std::string boardToFEN(ChessBoard* board) {
+    std::string diagram, fen;
+    board_to_string_internal(board, diagram, fen);
+    return fen;
+}
+
+bool copy_board(ChessBoard* destination, ChessBoard* source) {
+    destination->whiteCanCastleKingside = source->whiteCanCastleKingside;
+    destination->whiteCanCastleQueenside = source->whiteCanCastleQueenside;
+    destination->blackCanCastleKingside = source->blackCanCastleKingside;
+    destination->blackCanCastleQueenside = source->blackCanCastleQueenside;
+    destination->whiteToMove = source->whiteToMove;
+    destination->halfMoveClock = source->halfMoveClock;
+    destination->fullMoveNumber = source->fullMoveNumber;
+    destination->enPassantOffset = source->enPassantOffset;
+    destination->occupied = source->occupied;
+    destination->occupied90R = source->occupied90R;
+    destination->occupied45R = source->occupied45R;
+    destination->occupied45L = source->occupied45L;
+    destination->gamePhase = source->gamePhase;
+    destination->whitePieces = source->whitePieces;
+    destination->blackPieces = source->blackPieces;
+    destination->whitePawns = source->whitePawns;
+    destination->whiteKnights = source->whiteKnights;
+    destination->whiteRooks = source->whiteRooks;
+    destination->whiteBishops = source->whiteBishops;
+    destination->whiteKing = source->whiteKing;
+    destination->whiteQueens = source->whiteQueens;
+    destination->blackPawns = source->blackPawns;
+    destination->blackKnights = source->blackKnights;
+    destination->blackRooks = source->blackRooks;
+    destination->blackBishops = source->blackBishops;
+    destination->blackKing = source->blackKing;
+    destination->blackQueens = source->blackQueens;
+    destination->whiteInCheck = source->whiteInCheck;
+    destination->blackInCheck = source->blackInCheck;
+    destination->whiteKingOffset = source->whiteKingOffset;
+    destination->blackKingOffset = source->blackKingOffset;
+    destination->zobristHashKey = source->zobristHashKey;
+    destination->moveIndex = source->moveIndex;
+    memcpy(destination->boardContents, source->boardContents, sizeof(source->boardContents));
+    memcpy(destination->whiteCheckHistory, source->whiteCheckHistory, sizeof(source->whiteCheckHistory));
+    memcpy(destination->blackCheckHistory, source->blackCheckHistory, sizeof(source->blackCheckHistory));
+    return true;
+}
+
+int getZobristOffsetForContents(short piece) {
+    switch (piece) {
+        case WHITE_PAWN: return 0;
+        case WHITE_KNIGHT: return 1;
+        case WHITE_BISHOP: return 2;
+        case WHITE_ROOK: return 3;
+        case WHITE_QUEEN: return 4;
+        case WHITE_KING: return 5;
+        case BLACK_PAWN: return 6;
+        case BLACK_KNIGHT: return 7;
+        case BLACK_BISHOP: return 8;
+        case BLACK_ROOK: return 9;
+        case BLACK_QUEEN: return 10;
+        case BLACK_KING: return 11;
+        default: return -1;
+    }
+}
+
+void set_board_contents(ChessBoard* board, short square, short piece) {
+    short old = board->boardContents[square];
+    if (old != EMPTY) board->zobristHashKey ^= zobristArray[getZobristOffsetForContents(old)][square];
+    board->boardContents[square] = piece;
+    if (piece != EMPTY) board->zobristHashKey ^= zobristArray[getZobristOffsetForContents(piece)][square];
+}
+
+u64* pieceBitboard(ChessBoard* board, short piece) {
+    switch (piece) {
+        case WHITE_PAWN: return &board->whitePawns;
+        case WHITE_KNIGHT: return &board->whiteKnights;
+        case WHITE_KING: return &board->whiteKing;
+        case WHITE_BISHOP: return &board->whiteBishops;
+        case WHITE_ROOK: return &board->whiteRooks;
+        case WHITE_QUEEN: return &board->whiteQueens;
+        case BLACK_PAWN: return &board->blackPawns;
+        case BLACK_KNIGHT: return &board->blackKnights;
+        case BLACK_KING: return &board->blackKing;
+        case BLACK_BISHOP: return &board->blackBishops;
+        case BLACK_ROOK: return &board->blackRooks;
+        case BLACK_QUEEN: return &board->blackQueens;
+        default: return nullptr;
+    }
+}
+
+void initialize_pieces(ChessBoard* board) {
+    for (short s = 0; s < 64; s++) {
+        short piece = board->boardContents[s];
+        if (piece == EMPTY) continue;
+        *pieceBitboard(board, piece) |= MASK[s];
+        (piece > 0 ? board->whitePieces : board->blackPieces) |= MASK[s];
+        board->occupied |= MASK[s];
+        board->occupied90R |= MASK[rotate90R[s]];
+        board->occupied45R |= MASK[rotate45R[s]];
+        board->occupied45L |= MASK[rotate45L[s]];
+    }
+    if (board->whiteKing) board->whiteKingOffset = FirstOne(board->whiteKing);
+    if (board->blackKing) board->blackKingOffset = FirstOne(board->blackKing);
+    board->zobristHashKey ^= zobristWhiteToMove ^ zobristWhiteCanCastleKingside ^ zobristWhiteCanCastleQueenside ^
+                             zobristBlackCanCastleKingside ^ zobristBlackCanCastleQueenside;
+}
+
+void initialize_bitboards(ChessBoard* board) {
+    initialize_pieces(board);
+    update_bitboards(board);
+    board->whiteCheckHistory[board->moveIndex] = board->whiteInCheck;
+    board->blackCheckHistory[board->moveIndex] = board->blackInCheck;
+}
+
+void update_bitboards(ChessBoard* board) { compute_checks(board); }
+
+void compute_checks(ChessBoard* board) {
+    board->whiteInCheck = isKingInCheckImpl(board, WHITE_KING);
+    board->blackInCheck = isKingInCheckImpl(board, BLACK_KING);
+}
+
+static void setCastleFlag(ChessBoard* board, bool& flag, u64 key, bool value) {
+    if (flag != value) board->zobristHashKey ^= key;
+    flag = value;
+}
+
+void setWhiteCanCastleKingside(ChessBoard* board, bool value) {
+    setCastleFlag(board, board->whiteCanCastleKingside, zobristWhiteCanCastleKingside, value);
+}
+void setWhiteCanCastleQueenside(ChessBoard* board, bool value) {
+    setCastleFlag(board, board->whiteCanCastleQueenside, zobristWhiteCanCastleQueenside, value);
+}
+void setBlackCanCastleKingside(ChessBoard* board, bool value) {
+    setCastleFlag(board, board->blackCanCastleKingside, zobristBlackCanCastleKingside, value);
+}
+void setBlackCanCastleQueenside(ChessBoard* board, bool value) {
+    setCastleFlag(board, board->blackCanCastleQueenside, zobristBlackCanCastleQueenside, value);
+}
+
+bool isPlayablePosition(ChessBoard* board) {
+    if (NumOnes(board->whiteKing) != 1 || NumOnes(board->blackKing) != 1) return false;
+    return board->whiteToMove ? !board->blackInCheck : !board->whiteInCheck;
+}
+
+// ---- Attacks ----
+
+u64 get_rank_attacks(ChessBoard* board, short square) {
+    return rankAttacks[square][(board->occupied >> shiftRank[square]) & 63];
+}
+u64 get_file_attacks(ChessBoard* board, short square) {
+    return fileAttacks[square][(board->occupied90R >> shiftFile[square]) & 63];
+}
+u64 get_diag45R_attacks(ChessBoard* board, short square) {
+    return diag45RAttacks[square][(board->occupied45R >> shift45R[square]) & 63];
+}
+u64 get_diag45L_attacks(ChessBoard* board, short square) {
+    return diag45LAttacks[square][(board->occupied45L >> shift45L[square]) & 63];
+}
+u64 get_rook_attack_board(ChessBoard* board, short square) {
+    return get_file_attacks(board, square) | get_rank_attacks(board, square);
+}
+u64 get_bishop_attack_board(ChessBoard* board, short square) {
+    return get_diag45R_attacks(board, square) | get_diag45L_attacks(board, square);
+}
+u64 get_queen_attack_board(ChessBoard* board, short square) {
+    return get_bishop_attack_board(board, square) | get_rook_attack_board(board, square);
+}
+
+u64 get_white_attacksto_bitboard(ChessBoard* board, short square) {
+    u64 attackers = 0;
+    u64 diagonal = board->whiteBishops | board->whiteQueens;
+    if (diagonal) attackers |= diagonal & get_bishop_attack_board(board, square);
+    attackers |= board->whiteKnights & knightMoves[square];
+    u64 straight = board->whiteRooks | board->whiteQueens;
+    if (straight) attackers |= straight & get_rook_attack_board(board, square);
+    attackers |= board->whiteKing & kingMoves[square];
+    attackers |= board->whitePawns & pawnAttacksBlack[square];
+    return attackers;
+}
+
+u64 get_black_attacksto_bitboard(ChessBoard* board, short square) {
+    u64 attackers = 0;
+    u64 diagonal = board->blackBishops | board->blackQueens;
+    if (diagonal) attackers |= diagonal & get_bishop_attack_board(board, square);
+    attackers |= board->blackKnights & knightMoves[square];
+    u64 straight = board->blackRooks | board->blackQueens;
+    if (straight) attackers |= straight & get_rook_attack_board(board, square);
+    attackers |= board->blackKing & kingMoves[square];
+    attackers |= board->blackPawns & pawnAttacksWhite[square];
+    return attackers;
+}
+
+u64 get_attacksto_bitboard(ChessBoard* board, short square) {
+    u64 attackers = 0;
+    u64 diagonal = board->whiteBishops | board->whiteQueens | board->blackBishops | board->blackQueens;
+    if (diagonal) attackers |= diagonal & get_bishop_attack_board(board, square);
+    u64 straight = board->whiteRooks | board->whiteQueens | board->blackRooks | board->blackQueens;
+    if (straight) attackers |= straight & get_rook_attack_board(board, square);
+    attackers |= (board->whiteKnights | board->blackKnights) & knightMoves[square];
+    attackers |= (board->whiteKing | board->blackKing) & kingMoves[square];
+    attackers |= board->whitePawns & pawnAttacksBlack[square];
+    attackers |= board->blackPawns & pawnAttacksWhite[square];
+    return attackers;
+}
+
+// Stops at the first kind of attacker found.
+bool isSquareAttackedBy(ChessBoard* board, short square, bool white) {
+    if (white) {
+        if (board->whitePawns & pawnAttacksBlack[square]) return true;
+        if (board->whiteKnights & knightMoves[square]) return true;
+        if (board->whiteKing & kingMoves[square]) return true;
+        u64 diagonal = board->whiteBishops | board->whiteQueens;
+        if (diagonal && (diagonal & get_bishop_attack_board(board, square))) return true;
+        u64 straight = board->whiteRooks | board->whiteQueens;
+        return straight && (straight & get_rook_attack_board(board, square));
+    }
+    if (board->blackPawns & pawnAttacksWhite[square]) return true;
+    if (board->blackKnights & knightMoves[square]) return true;
+    if (board->blackKing & kingMoves[square]) return true;
+    u64 diagonal = board->blackBishops | board->blackQueens;
+    if (diagonal && (diagonal & get_bishop_attack_board(board, square))) return true;
+    u64 straight = board->blackRooks | board->blackQueens;
+    return straight && (straight & get_rook_attack_board(board, square));
+}
+
+// A king that has been captured (square -1) is not in check.
+bool isKingInCheckImpl(ChessBoard* board, short kingCode) {
+    short square = kingCode > 0 ? board->whiteKingOffset : board->blackKingOffset;
+    if (square < 0) return false;
+    return isSquareAttackedBy(board, square, kingCode < 0);
+}
+
+bool isKingInCheck(ChessBoard* board, short kingCode) {
+    if (kingCode == WHITE_KING) return board->whiteInCheck;
+    if (kingCode == BLACK_KING) return board->blackInCheck;
+    return false;
+}
+
+bool sideToMoveIsInCheck(ChessBoard* board) {
+    return board->whiteToMove ? board->whiteInCheck : board->blackInCheck;
+}
+
+bool isNotPawnMoveOrCapture(Move move) { return movePiece(move) != 1 && moveCaptured(move) == 0; }
+
+// ---- Game status ----
+
+bool checkForInsufficientMatingMaterial(ChessBoard* board) {
+    if (board->whitePawns | board->blackPawns) return false;
+    if (board->whiteRooks | board->blackRooks | board->whiteQueens | board->blackQueens) return false;
+    int whiteKnights = NumOnes(board->whiteKnights), blackKnights = NumOnes(board->blackKnights);
+    int whiteBishops = NumOnes(board->whiteBishops), blackBishops = NumOnes(board->blackBishops);
+    if (whiteKnights + blackKnights + whiteBishops + blackBishops == 0) return true;
+    if (whiteBishops + blackBishops == 0) {
+        if (blackKnights == 0 && whiteKnights <= 1) return true;
+        if (whiteKnights == 0 && blackKnights <= 1) return true;
+    }
+    if (whiteKnights + blackKnights > 0) return false;
+    if (blackBishops == 0 && whiteBishops <= 1) return true;
+    if (whiteBishops == 0 && blackBishops <= 1) return true;
+    auto onlyOn = [](u64 bishops, u64 colour, u64 other) { return (bishops & colour) && !(bishops & other); };
+    if (onlyOn(board->whiteBishops, lightSquares, darkSquares) && onlyOn(board->blackBishops, lightSquares, darkSquares))
+        return true;
+    if (onlyOn(board->whiteBishops, darkSquares, lightSquares) && onlyOn(board->blackBishops, darkSquares, lightSquares))
+        return true;
+    return false;
+}
+
+int getGameResult(ChessBoard* board) {
+    if (checkForInsufficientMatingMaterial(board)) return 3;
+    bool white = board->whiteToMove;
+    short ownKing = white ? WHITE_KING : BLACK_KING;
+    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, board->resultMoves));
+    for (Move* m = board->resultMoves; m < end; m++) {
+        processMove(board, *m);
+        bool illegal = isKingInCheck(board, ownKing);
+        unprocessMove(board, *m);
+        if (!illegal) return 0;
+    }
+    if (isKingInCheck(board, ownKing)) return white ? -1 : 1;
+    return 2;
+}
+
+int pieceMaterial(ChessBoard* board, bool white) {
+    if (white)
+        return NumOnes(board->whiteKnights) * 325 + NumOnes(board->whiteBishops) * 325 +
+               NumOnes(board->whiteRooks) * 500 + NumOnes(board->whiteQueens) * 900;
+    return NumOnes(board->blackKnights) * 325 + NumOnes(board->blackBishops) * 325 +
+           NumOnes(board->blackRooks) * 500 + NumOnes(board->blackQueens) * 900;
+}
+
+void setGamePhase(ChessBoard* board) {
+    if (board->gamePhase == 1 || board->gamePhase == 3) return;
+    if (pieceMaterial(board, true) <= 800 && pieceMaterial(board, false) <= 800) board->gamePhase = 3;
+    else if (board->blackPieces == (board->blackPawns | board->blackKing)) board->gamePhase = 3;
+    else if (board->whitePieces == (board->whitePawns | board->whiteKing)) board->gamePhase = 3;
+}
+
+// ---- Consistency checks ----
+
+static void fail(const std::string& message) {
+    std::cerr << message << std::endl;
+    raise(SIGABRT);
+}
+
+static void checkPiece(ChessBoard* board, short square) {
+    u64 m = MASK[square];
+    switch (board->boardContents[square]) {
+        case WHITE_PAWN: if (!(board->whitePawns & m)) fail("error with white pawns"); break;
+        case WHITE_KNIGHT: if (!(board->whiteKnights & m)) fail("error with white knights"); break;
+        case WHITE_BISHOP: if (!(board->whiteBishops & m)) fail("error with white bishops"); break;
+        case WHITE_ROOK: if (!(board->whiteRooks & m)) fail("error with white rook"); break;
+        case WHITE_QUEEN: if (!(board->whiteQueens & m)) fail("error with white queens"); break;
+        case WHITE_KING:
+            if (!(board->whiteKing & m) || board->whiteKingOffset != square) fail("error with white kings");
+            break;
+        case BLACK_PAWN: if (!(board->blackPawns & m)) fail("error with black pawns"); break;
+        case BLACK_KNIGHT: if (!(board->blackKnights & m)) fail("error with black knights"); break;
+        case BLACK_BISHOP: if (!(board->blackBishops & m)) fail("error with black bishops"); break;
+        case BLACK_ROOK: if (!(board->blackRooks & m)) fail("error with black rooks"); break;
+        case BLACK_QUEEN: if (!(board->blackQueens & m)) fail("error with black queens"); break;
+        case BLACK_KING:
+            if (!(board->blackKing & m))
+                fail("error with black kings -- \n" + bitboard_to_string(board->blackKing) + "\n" +
+                     offset_to_string(square));
+            if (board->blackKingOffset != square) fail("error with black king offset");
+            break;
+        default: break;
+    }
+}
+
+static void checkOccupancy(ChessBoard* board, short square, ChessBoard* other) {
+    short piece = board->boardContents[square];
+    bool full = piece != EMPTY;
+    if (full && !(board->occupied & MASK[square])) {
+        std::string message = "error with occupied -- " + offset_to_string(square) + " has " + int_to_string(piece) +
+                              ", but is empty in the occupied map\n" + board_to_string(board) + "\n" +
+                              bitboard_to_string(board->blackPawns) + "\n" + bitboard_to_string(board->occupied);
+        if (other) message += "\n" + board_to_string(other);
+        fail(message);
+    }
+    if (!full && (board->occupied & MASK[square])) fail("error with occupied at " + offset_to_string(square));
+    if (full != bool(board->occupied45L & MASK[rotate45L[square]])) fail("error with occupied45L");
+    if (full != bool(board->occupied45R & MASK[rotate45R[square]])) fail("error with occupied45R");
+    if (full != bool(board->occupied90R & MASK[rotate90R[square]])) fail("error with occupied90R");
+}
+
+bool internalConsistencyCheck(ChessBoard* board, ChessBoard* other) {
+    for (short s = 0; s < 64; s++) {
+        checkPiece(board, s);
+        checkOccupancy(board, s, other);
+    }
+    return true;
+}
+
+template <typename T>
+static bool differs(const T& a, const T& b, const char* message) {
+    if (a == b) return false;
+    if (message) std::cerr << message << std::endl;
+    return true;
+}
+
+bool boardsEqual(ChessBoard* a, ChessBoard* b) {
+    if (a == b) return true;
+    if (differs(a->blackBishops, b->blackBishops, "Black bishops not equal")) return false;
+    if (differs(a->blackCanCastleKingside, b->blackCanCastleKingside, "different black can castle kingside values")) return false;
+    if (differs(a->blackCanCastleQueenside, b->blackCanCastleQueenside, "different black can castle queenside values")) return false;
+    if (differs(a->blackKing, b->blackKing, "Black kings not equal")) return false;
+    if (differs(a->blackKnights, b->blackKnights, "black knights not equal")) return false;
+    if (a->blackPawns != b->blackPawns) {
+        std::cerr << "black pawns not equal\n" << bitboard_to_string(a->blackPawns) << "\nvs\n"
+                  << bitboard_to_string(b->blackPawns) << std::endl;
+        return false;
+    }
+    if (differs(a->blackPieces, b->blackPieces, "black pieces not equal")) return false;
+    if (differs(a->blackQueens, b->blackQueens, "black queens not equal")) return false;
+    if (differs(a->blackRooks, b->blackRooks, "black rooks not equal")) return false;
+    for (short s = 0; s < 64; s++) {
+        if (a->boardContents[s] != b->boardContents[s]) {
+            std::cerr << "board contents not equal at " << offset_to_string(s) << "\n"
+                      << a->boardContents[s] << " vs " << b->boardContents[s] << std::endl;
+            return false;
+        }
+    }
+    if (differs(a->enPassantOffset, b->enPassantOffset, "different en passant values")) return false;
+    if (differs(a->fullMoveNumber, b->fullMoveNumber, nullptr)) return false;
+    if (differs(a->halfMoveClock, b->halfMoveClock, nullptr)) return false;
+    if (differs(a->occupied, b->occupied, nullptr)) return false;
+    if (differs(a->occupied45L, b->occupied45L, nullptr)) return false;
+    if (differs(a->occupied45R, b->occupied45R, nullptr)) return false;
+    if (differs(a->occupied90R, b->occupied90R, nullptr)) return false;
+    if (differs(a->whiteBishops, b->whiteBishops, nullptr)) return false;
+    if (differs(a->whiteCanCastleKingside, b->whiteCanCastleKingside, "different white can castle kingside values")) return false;
+    if (differs(a->whiteCanCastleQueenside, b->whiteCanCastleQueenside, "different white can castle queenside values")) return false;
+    if (differs(a->gamePhase, b->gamePhase, "different game phases")) return false;
+    if (differs(a->whiteKing, b->whiteKing, nullptr)) return false;
+    if (differs(a->whiteKnights, b->whiteKnights, nullptr)) return false;
+    if (differs(a->whitePawns, b->whitePawns, "white pawns not equal")) return false;
+    if (differs(a->whitePieces, b->whitePieces, "white pieces not equal")) return false;
+    if (differs(a->whiteQueens, b->whiteQueens, "white queens not equal")) return false;
+    if (differs(a->whiteRooks, b->whiteRooks, "white rooks not equal")) return false;
+    if (differs(a->whiteToMove, b->whiteToMove, "different white to move values")) return false;
+    if (differs(a->whiteKingOffset, b->whiteKingOffset, "diff white king offsets")) return false;
+    if (differs(a->blackKingOffset, b->blackKingOffset, "diff black king offsets")) return false;
+    if (differs(a->whiteInCheck, b->whiteInCheck, "diff white in check")) return false;
+    if (differs(a->blackInCheck, b->blackInCheck, "diff black in check")) return false;
+    if (differs(a->zobristHashKey, b->zobristHashKey, "different zobrist hash key")) return false;
+    for (int k = 0; k < HISTORY_SIZE; k++)
+        if (differs(a->whiteCheckHistory[k], b->whiteCheckHistory[k], "white check history not equal")) return false;
+    for (int k = 0; k < HISTORY_SIZE; k++) {
+        if (a->blackCheckHistory[k] != b->blackCheckHistory[k]) {
+            std::cerr << "black check history not equal at " << k << std::endl;
+            return false;
+        }
+    }
+    if (differs(a->moveIndex, b->moveIndex, "different move index")) return false;
+    return true;
+}

@@ -1,0 +1,134 @@
+// The position record: bitboards with rotated occupancies, the mailbox, the
+// incremental hash key and the history of the game since loading. Also FEN
+// reading and writing, attack detection, game status and consistency checks.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common.h"
+
+// Plies the search may go below the root; the per-ply rows of the move picker.
+const int MAX_PLY = 50;
+// Moves a game may have before its history is full; the search needs room on top.
+const int MAX_GAME_MOVES = 1024;
+const int HISTORY_SIZE = MAX_GAME_MOVES + 2 * MAX_PLY + 8;
+
+struct EvalInformation;
+
+struct MiscBoardInfo {
+    bool whiteCanCastleKingside;
+    bool blackCanCastleKingside;
+    bool whiteCanCastleQueenside;
+    bool blackCanCastleQueenside;
+    short enPassantOffset;
+    short gamePhase;
+};
+
+struct ChessBoard {
+    u64 whitePawns;
+    u64 whiteKnights;
+    u64 whiteRooks;
+    u64 whiteBishops;
+    u64 whiteKing;
+    u64 whiteQueens;
+    u64 blackPawns;
+    u64 blackKnights;
+    u64 blackRooks;
+    u64 blackBishops;
+    u64 blackKing;
+    u64 blackQueens;
+    u64 whitePieces;
+    u64 blackPieces;
+    u64 occupied;
+    u64 occupied90R;
+    u64 occupied45R;
+    u64 occupied45L;
+    bool whiteToMove;
+    bool whiteCanCastleKingside;
+    bool whiteCanCastleQueenside;
+    bool blackCanCastleKingside;
+    bool blackCanCastleQueenside;
+    bool whiteHasCastled;
+    bool blackHasCastled;
+    short gamePhase;
+    int halfMoveClock;
+    int fullMoveNumber;
+    short enPassantOffset;
+    short boardContents[64];
+    short whiteKingOffset;
+    short blackKingOffset;
+    bool whiteInCheck;
+    bool blackInCheck;
+    u64 zobristHashKey;
+    Move moveHistory[HISTORY_SIZE];
+    u64 zobristKeyHistory[HISTORY_SIZE];
+    int moveIndex;
+    bool whiteCheckHistory[HISTORY_SIZE];
+    bool blackCheckHistory[HISTORY_SIZE];
+    MiscBoardInfo miscInfoHistory[HISTORY_SIZE];
+    Move sortedMoves[MAX_PLY][MAX_MOVES];
+    int sortedMovePriorities[MAX_PLY][MAX_MOVES];
+    Move resultMoves[MAX_MOVES];
+    Move killerMoves1[MAX_PLY];
+    Move killerMoves2[MAX_PLY];
+    int nextMovePhase[MAX_PLY];
+    int nextMoveIndex[MAX_PLY];
+    Move* nextMoveEnd[MAX_PLY];
+    int searchDepth;
+    EvalInformation* evalInfo;
+};
+
+// A zero-filled record on the heap, ready for loadBoardFromFEN.
+std::unique_ptr<ChessBoard> newChessBoard();
+
+// Board set-up and text forms.
+bool initialize_board(ChessBoard* board);
+bool loadBoardFromFEN(ChessBoard* board, std::string fen);
+std::string board_to_string(ChessBoard* board);
+void board_to_string_internal(ChessBoard* board, std::string& diagram, std::string& fen);
+std::string boardToFEN(ChessBoard* board);
+bool copy_board(ChessBoard* destination, ChessBoard* source);
+void set_board_contents(ChessBoard* board, short square, short piece);
+int getZobristOffsetForContents(short piece);
+void initialize_pieces(ChessBoard* board);
+void initialize_bitboards(ChessBoard* board);
+void update_bitboards(ChessBoard* board);
+void compute_checks(ChessBoard* board);
+void setWhiteCanCastleKingside(ChessBoard* board, bool value);
+void setWhiteCanCastleQueenside(ChessBoard* board, bool value);
+void setBlackCanCastleKingside(ChessBoard* board, bool value);
+void setBlackCanCastleQueenside(ChessBoard* board, bool value);
+// The bitboard that holds the men of a piece code (null for no piece).
+u64* pieceBitboard(ChessBoard* board, short piece);
+// Whether the position can be played: one king a side, the side not to move not in check.
+bool isPlayablePosition(ChessBoard* board);
+
+// Attacks and checks.
+u64 get_rank_attacks(ChessBoard* board, short square);
+u64 get_file_attacks(ChessBoard* board, short square);
+u64 get_diag45R_attacks(ChessBoard* board, short square);
+u64 get_diag45L_attacks(ChessBoard* board, short square);
+u64 get_rook_attack_board(ChessBoard* board, short square);
+u64 get_bishop_attack_board(ChessBoard* board, short square);
+u64 get_queen_attack_board(ChessBoard* board, short square);
+u64 get_white_attacksto_bitboard(ChessBoard* board, short square);
+u64 get_black_attacksto_bitboard(ChessBoard* board, short square);
+u64 get_attacksto_bitboard(ChessBoard* board, short square);
+// Whether any man of the given colour attacks the square.
+bool isSquareAttackedBy(ChessBoard* board, short square, bool white);
+bool isKingInCheckImpl(ChessBoard* board, short kingCode);
+bool isKingInCheck(ChessBoard* board, short kingCode);
+bool sideToMoveIsInCheck(ChessBoard* board);
+bool isNotPawnMoveOrCapture(Move move);
+
+// Game status.
+bool checkForInsufficientMatingMaterial(ChessBoard* board);
+int getGameResult(ChessBoard* board);
+void setGamePhase(ChessBoard* board);
+// Knights, bishops, rooks and queens of one side, valued as in the evaluation.
+int pieceMaterial(ChessBoard* board, bool white);
+
+// Consistency checks; a failure writes its description and aborts.
+bool internalConsistencyCheck(ChessBoard* board, ChessBoard* other);
+bool boardsEqual(ChessBoard* a, ChessBoard* b);

@@ -1,0 +1,70 @@
+// Squares, pieces, move words, bitboards and the small conversions between them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+typedef uint64_t u64;
+typedef int Move;
+
+// Piece codes: white positive, black negative, 0 empty. There is no piece 4.
+const short EMPTY = 0;
+const short WHITE_PAWN = 1;
+const short WHITE_KNIGHT = 2;
+const short WHITE_KING = 3;
+const short WHITE_BISHOP = 5;
+const short WHITE_ROOK = 6;
+const short WHITE_QUEEN = 7;
+const short BLACK_PAWN = -1;
+const short BLACK_KNIGHT = -2;
+const short BLACK_KING = -3;
+const short BLACK_BISHOP = -5;
+const short BLACK_ROOK = -6;
+const short BLACK_QUEEN = -7;
+
+const Move NO_MOVE = -1;
+
+// Room for every list that receives generated moves; no position reaches it.
+const int MAX_MOVES = 256;
+
+// Move word fields.
+inline int movePiece(Move m) { return m & 7; }
+inline int moveFrom(Move m) { return (m >> 3) & 63; }
+inline int moveTo(Move m) { return (m >> 9) & 63; }
+inline int moveCaptured(Move m) { return (m >> 15) & 7; }
+inline int movePromotion(Move m) { return (m >> 19) & 7; }
+inline Move makeMoveWord(int piece, int from, int to, int captured = 0, int promotion = 0) {
+    return piece | from << 3 | to << 9 | captured << 15 | promotion << 19;
+}
+
+extern u64 MASK[64];
+extern short firstOnePrecomputed[65536];
+extern short lastOnePrecomputed[65536];
+extern const short offset_vflip_table[64];
+
+void initializeMask();
+void initializeFirstOne();
+
+// Lowest set bit; the bitboard must not be empty.
+inline short FirstOne(u64 b) { return b ? (short)__builtin_ctzll(b) : (short)47; }
+// Highest set bit, -1 for an empty bitboard.
+inline short LastOne(u64 b) { return b ? (short)(63 - __builtin_clzll(b)) : (short)-1; }
+inline int NumOnes(u64 b) { return __builtin_popcountll(b); }
+inline short offset_vflip(short offset) { return offset_vflip_table[offset]; }
+
+int get_offset(int column, int row);
+short file_to_column(char c);
+std::string file_to_string(short column);
+std::string offset_to_string(short offset);
+short string_to_offset(const std::string& text);
+std::string item_to_string(short piece);
+short piece_from_char(char c);
+bool is_digit(char c);
+int char_to_int(char c);
+std::string int_to_string(int value);
+int string_to_int(const std::string& text);
+std::string bitboard_to_string(u64 bitboard);
+u64 random_int64();
+
+// Creates (or empties) the run mode's log file; nothing is logged to it.
+void setupLogging(std::string fileName);

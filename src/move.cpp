@@ -1,0 +1,38 @@
+#include "move.h"
+
+std::string piece_to_notation_string(short piece, short square, bool isCapture) {
+    switch (piece < 0 ? -piece : piece) {
+        case WHITE_PAWN: return isCapture ? file_to_string(square % 8) : "";
+        case WHITE_KNIGHT: return "N";
+        case WHITE_BISHOP: return "B";
+        case WHITE_ROOK: return "R";
+        case WHITE_QUEEN: return "Q";
+        case WHITE_KING: return "K";
+        default: return "?";
+    }
+}
+
+std::string MoveToString(Move move) {
+    if (move == NO_MOVE) return "<HT>";
+    short piece = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
+    int captured = moveCaptured(move), promotion = movePromotion(move);
+    if (piece == WHITE_KING && from - to == -2) return "O-O";
+    if (piece == WHITE_KING && from - to == 2) return "O-O-O";
+    std::string text;
+    if (captured != 0) text = piece_to_notation_string(piece, from, true) + "x" + offset_to_string(to);
+    else text = piece_to_notation_string(piece, to, false) + offset_to_string(to);
+    if (promotion != 0) text += "=" + piece_to_notation_string((short)promotion, 0, false);
+    return text;
+}
+
+bool MoveIsLegal(ChessBoard* board, Move move) {
+    short piece = (short)movePiece(move), captured = (short)moveCaptured(move);
+    short sign = board->whiteToMove ? 1 : -1;
+    return board->boardContents[moveFrom(move)] == sign * piece &&
+           board->boardContents[moveTo(move)] == -sign * captured;
+}
+
+bool isCapture(ChessBoard* board, short piece, short square) {
+    if (board->boardContents[square] != EMPTY) return true;
+    return (piece == WHITE_PAWN || piece == BLACK_PAWN) && square == board->enPassantOffset;
+}

@@ -1,0 +1,275 @@
+#include "movegen.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "commonboards.h"
+#include "eval.h"
+
+static const u64 RANK_8 = 0xFFULL;
+static const u64 RANK_7 = 0xFF00ULL;
+static const u64 RANK_6 = 0xFF0000ULL;
+static const u64 RANK_3 = 0xFF0000000000ULL;
+static const u64 RANK_2 = 0xFF000000000000ULL;
+static const u64 RANK_1 = 0xFF00000000000000ULL;
+
+static const int KNIGHT = 2, KING = 3, BISHOP = 5, ROOK = 6, QUEEN = 7, PAWN = 1;
+
+static inline int capturedType(ChessBoard* board, short square) { return std::abs(board->boardContents[square]); }
+
+// One move per target square of every man in `men`, targets given by `targetsOf`.
+template <typename Targets>
+static inline Move* emitPieceMoves(ChessBoard* board, u64 men, int type, bool captures, Targets targetsOf, Move* out) {
+    while (men) {
+        short from = FirstOne(men);
+        men &= men - 1;
+        u64 targets = targetsOf(from);
+        while (targets) {
+            short to = FirstOne(targets);
+            targets &= targets - 1;
+            *out++ = makeMoveWord(type, from, to, captures ? capturedType(board, to) : 0);
+        }
+    }
+    return out;
+}
+
+Move* generateCaptures(ChessBoard* board, bool white, Move* out) {
+    u64 enemy = white ? board->blackPieces : board->whitePieces;
+    u64 knights = white ? board->whiteKnights : board->blackKnights;
+    u64 bishops = white ? board->whiteBishops : board->blackBishops;
+    u64 rooks = white ? board->whiteRooks : board->blackRooks;
+    u64 queens = white ? board->whiteQueens : board->blackQueens;
+    u64 pawns = white ? board->whitePawns : board->blackPawns;
+    u64 king = white ? board->whiteKing : board->blackKing;
+    out = emitPieceMoves(board, knights, KNIGHT, true, [&](short s) { return knightMoves[s] & enemy; }, out);
+    out = emitPieceMoves(board, bishops, BISHOP, true, [&](short s) { return get_bishop_attack_board(board, s) & enemy; }, out);
+    out = emitPieceMoves(board, rooks, ROOK, true, [&](short s) { return get_rook_attack_board(board, s) & enemy; }, out);
+    out = emitPieceMoves(board, queens, QUEEN, true, [&](short s) { return get_queen_attack_board(board, s) & enemy; }, out);
+    short ep = board->enPassantOffset;
+    u64 pawnTargets = enemy | (ep != -1 ? MASK[ep] : 0);
+    u64 lastRank = white ? RANK_8 : RANK_1;
+    while (pawns) {
+        short from = FirstOne(pawns);
+        pawns &= pawns - 1;
+        u64 targets = pawnTargets & (white ? pawnAttacksWhite[from] : pawnAttacksBlack[from]);
+        while (targets) {
+            short to = FirstOne(targets);
+            targets &= targets - 1;
+            if (MASK[to] & lastRank) *out++ = makeMoveWord(PAWN, from, to, capturedType(board, to), QUEEN);
+            else if (to == ep) *out++ = makeMoveWord(PAWN, from, to, capturedType(board, white ? to + 8 : to - 8));
+            else *out++ = makeMoveWord(PAWN, from, to, capturedType(board, to));
+        }
+    }
+    return emitPieceMoves(board, king, KING, true, [&](short s) { return kingMoves[s] & enemy; }, out);
+}
+
+// Captures onto the last rank that promote to rook, bishop or knight; the
+// queen promotion of the same capture is one of the captures.
+static Move* generateUnderPromotionCaptures(ChessBoard* board, bool white, Move* out) {
+    u64 pawns = white ? board->whitePawns & RANK_7 : board->blackPawns & RANK_2;
+    u64 enemyOnLastRank = white ? board->blackPieces & RANK_8 : board->whitePieces & RANK_1;
+    static const int whiteOrder[3] = {ROOK, BISHOP, KNIGHT};
+    static const int blackOrder[3] = {ROOK, KNIGHT, BISHOP};
+    const int* order = white ? whiteOrder : blackOrder;
+    while (pawns) {
+        short from = FirstOne(pawns);
+        pawns &= pawns - 1;
+        u64 targets = enemyOnLastRank & (white ? pawnAttacksWhite[from] : pawnAttacksBlack[from]);
+        while (targets) {
+            short to = FirstOne(targets);
+            targets &= targets - 1;
+            for (int i = 0; i < 3; i++) *out++ = makeMoveWord(PAWN, from, to, capturedType(board, to), order[i]);
+        }
+    }
+    return out;
+}
+
+static inline u64 pawnStep(u64 pawns, bool white) { return white ? pawns >> 8 : pawns << 8; }
+
+// Pawn steps onto `targets`; a step onto `promotionSquares` gives the four promotions.
+static Move* emitPawnPushes(u64 targets, int back, u64 promotionSquares, Move* out) {
+    while (targets) {
+        short to = FirstOne(targets);
+        targets &= targets - 1;
+        short from = (short)(to + back);
+        if (MASK[to] & promotionSquares) {
+            *out++ = makeMoveWord(PAWN, from, to, 0, QUEEN);
+            *out++ = makeMoveWord(PAWN, from, to, 0, ROOK);
+            *out++ = makeMoveWord(PAWN, from, to, 0, KNIGHT);
+            *out++ = makeMoveWord(PAWN, from, to, 0, BISHOP);
+        } else {
+            *out++ = makeMoveWord(PAWN, from, to);
+        }
+    }
+    return out;
+}
+
+static bool squaresEmpty(ChessBoard* board, std::initializer_list<short> squares) {
+    for (short s : squares)
+        if (board->boardContents[s] != EMPTY) return false;
+    return true;
+}
+
+static bool squaresSafe(ChessBoard* board, bool white, std::initializer_list<short> squares) {
+    for (short s : squares)
+        if (isSquareAttackedBy(board, s, !white)) return false;
+    return true;
+}
+
+static Move* generateCastling(ChessBoard* board, bool white, Move* out) {
+    if (white) {
+        short king = board->whiteKingOffset;
+        if (board->whiteCanCastleKingside && squaresEmpty(board, {61, 62}) && board->boardContents[63] == WHITE_ROOK &&
+            squaresSafe(board, true, {60, 61, 62}))
+            *out++ = makeMoveWord(KING, king, 62);
+        if (board->whiteCanCastleQueenside && squaresEmpty(board, {59, 58, 57}) && board->boardContents[56] == WHITE_ROOK &&
+            squaresSafe(board, true, {60, 59, 58}))
+            *out++ = makeMoveWord(KING, king, 58);
+    } else {
+        short king = board->blackKingOffset;
+        if (board->blackCanCastleKingside && squaresEmpty(board, {5, 6}) && board->boardContents[7] == BLACK_ROOK &&
+            squaresSafe(board, false, {4, 5, 6}))
+            *out++ = makeMoveWord(KING, king, 6);
+        if (board->blackCanCastleQueenside && squaresEmpty(board, {3, 2, 1}) && board->boardContents[0] == BLACK_ROOK &&
+            squaresSafe(board, false, {4, 3, 2}))
+            *out++ = makeMoveWord(KING, king, 2);
+    }
+    return out;
+}
+
+Move* generateNonCaptures(ChessBoard* board, bool white, Move* out) {
+    u64 empty = ~board->occupied;
+    u64 knights = white ? board->whiteKnights : board->blackKnights;
+    u64 bishops = white ? board->whiteBishops : board->blackBishops;
+    u64 rooks = white ? board->whiteRooks : board->blackRooks;
+    u64 queens = white ? board->whiteQueens : board->blackQueens;
+    u64 pawns = white ? board->whitePawns : board->blackPawns;
+    out = emitPieceMoves(board, knights, KNIGHT, false, [&](short s) { return knightMoves[s] & empty; }, out);
+    out = emitPieceMoves(board, bishops, BISHOP, false, [&](short s) { return get_bishop_attack_board(board, s) & empty; }, out);
+    out = emitPieceMoves(board, rooks, ROOK, false, [&](short s) { return get_rook_attack_board(board, s) & empty; }, out);
+    out = emitPieceMoves(board, queens, QUEEN, false, [&](short s) { return get_queen_attack_board(board, s) & empty; }, out);
+    u64 single = pawnStep(pawns, white) & empty;
+    u64 doubles = pawnStep(single & (white ? RANK_3 : RANK_6), white) & empty;
+    int back = white ? 8 : -8;
+    out = emitPawnPushes(doubles, 2 * back, 0, out);
+    out = emitPawnPushes(single, back, white ? RANK_8 : RANK_1, out);
+    out = generateUnderPromotionCaptures(board, white, out);
+    short kingSquare = white ? board->whiteKingOffset : board->blackKingOffset;
+    if (kingSquare != -1)
+        out = emitPieceMoves(board, MASK[kingSquare], KING, false, [&](short s) { return kingMoves[s] & empty; }, out);
+    return generateCastling(board, white, out);
+}
+
+Move* generateChecks(ChessBoard* board, bool white, Move* out) {
+    short enemyKing = white ? board->blackKingOffset : board->whiteKingOffset;
+    if (enemyKing == -1) return out;
+    u64 empty = ~board->occupied;
+    u64 knights = white ? board->whiteKnights : board->blackKnights;
+    u64 bishops = white ? board->whiteBishops : board->blackBishops;
+    u64 rooks = white ? board->whiteRooks : board->blackRooks;
+    u64 queens = white ? board->whiteQueens : board->blackQueens;
+    u64 pawns = white ? board->whitePawns : board->blackPawns;
+    u64 knightChecks = knightMoves[enemyKing] & empty;
+    out = emitPieceMoves(board, knights, KNIGHT, false, [&](short s) { return knightMoves[s] & knightChecks; }, out);
+    u64 diagonalChecks = get_bishop_attack_board(board, enemyKing) & empty;
+    out = emitPieceMoves(board, bishops, BISHOP, false,
+                         [&](short s) { return get_bishop_attack_board(board, s) & diagonalChecks; }, out);
+    u64 straightChecks = get_rook_attack_board(board, enemyKing) & empty;
+    out = emitPieceMoves(board, rooks, ROOK, false,
+                         [&](short s) { return get_rook_attack_board(board, s) & straightChecks; }, out);
+    u64 queenChecks = get_queen_attack_board(board, enemyKing) & empty;
+    out = emitPieceMoves(board, queens, QUEEN, false,
+                         [&](short s) { return get_queen_attack_board(board, s) & queenChecks; }, out);
+    u64 pawnChecks = (white ? pawnAttacksBlack[enemyKing] : pawnAttacksWhite[enemyKing]) & empty;
+    u64 single = pawnStep(pawns, white) & empty;
+    u64 doubles = pawnStep(single & (white ? RANK_3 : RANK_6), white);
+    int back = white ? 8 : -8;
+    out = emitPawnPushes(doubles & pawnChecks, 2 * back, 0, out);
+    out = emitPawnPushes(single & pawnChecks, back, 0, out);
+    return generateUnderPromotionCaptures(board, white, out);
+}
+
+Move* getQuiescentMoves(ChessBoard* board, bool white, Move* out) {
+    Move* end = generateCaptures(board, white, out);
+    if (sideToMoveIsInCheck(board)) return generateNonCaptures(board, white, end);
+    return generateChecks(board, white, end);
+}
+
+// ---- Capture priorities ----
+
+const int mvvPriority[64] = {
+    0, 6, 12, 0, 0, 18, 24, 30,
+    0, 5, 11, 0, 0, 17, 23, 29,
+    0, 4, 10, 0, 0, 16, 22, 28,
+    0, 3, 9,  0, 0, 15, 21, 27,
+    0, 2, 8,  0, 0, 14, 20, 26,
+    0, 1, 7,  0, 0, 13, 19, 25,
+    0, 0, 0,  0, 0, 0,  0,  0,
+    0, 0, 0,  0, 0, 0,  0,  0};
+
+short getPriorityForMove_MVVLVA(ChessBoard*, Move move) {
+    int captured = moveCaptured(move);
+    if (captured == 0) return 40;
+    return (short)(mvvPriority[movePiece(move) * 8 + captured] + 49);
+}
+
+int getPriorityForMove_SEE(ChessBoard* board, Move move, bool) {
+    if (moveCaptured(move) == 0) return 40;
+    if (movePiece(move) == PAWN && moveTo(move) == board->enPassantOffset) return 49;
+    short balance = (short)getStaticExchangeEvaluation(board, (short)moveTo(move));
+    if (balance == 0) return 49;
+    return 50 + balance / 100;
+}
+
+static inline int manValue(ChessBoard* board, short square) {
+    return std::abs(getElementScore(board->boardContents[square], square));
+}
+
+short getSmallestAttacker(ChessBoard* board, u64 attackers, short, bool white) {
+    attackers &= white ? board->whitePieces : board->blackPieces;
+    short best = -1;
+    int bestValue = INT_MAX;
+    while (attackers) {
+        short square = FirstOne(attackers);
+        attackers &= attackers - 1;
+        int value = manValue(board, square);
+        if (value < bestValue) {
+            bestValue = value;
+            best = square;
+        }
+    }
+    return best;
+}
+
+// Sliders of the capturing side that stand behind the man that just captured.
+static u64 xrayAttackers(ChessBoard* board, short target, short from, bool white) {
+    u64 straight = white ? board->whiteRooks | board->whiteQueens : board->blackRooks | board->blackQueens;
+    u64 diagonal = white ? board->whiteBishops | board->whiteQueens : board->blackBishops | board->blackQueens;
+    switch (std::abs(direction[target][from])) {
+        case 1: return get_rank_attacks(board, from) & straight;
+        case 8: return get_file_attacks(board, from) & straight;
+        case 7: return get_diag45R_attacks(board, from) & diagonal;
+        case 9: return get_diag45L_attacks(board, from) & diagonal;
+        default: return 0;
+    }
+}
+
+int getStaticExchangeEvaluation(ChessBoard* board, short target) {
+    int gain[32];
+    gain[0] = manValue(board, target);
+    bool side = board->whiteToMove;
+    u64 attackers = get_attacksto_bitboard(board, target);
+    int d = 1;
+    while (attackers && d <= 31) {
+        short from = getSmallestAttacker(board, attackers, target, side);
+        if (from == -1) break;
+        attackers &= ~MASK[from];
+        gain[d] = manValue(board, from) - gain[d - 1];
+        attackers |= xrayAttackers(board, target, from, side);
+        side = !side;
+        d++;
+    }
+    for (int j = d - 2; j >= 1; j--) gain[j - 1] = -std::max(-gain[j - 1], gain[j]);
+    return gain[0];
+}

@@ -1,0 +1,17 @@
+// Pseudo-legal move generation in a fixed order, and the capture priorities
+// with the static exchange evaluation.
+#pragma once
+
+#include "board.h"
+
+// Each writes its moves from `out` on and answers one past the last written.
+Move* generateCaptures(ChessBoard* board, bool white, Move* out);
+Move* generateNonCaptures(ChessBoard* board, bool white, Move* out);
+Move* generateChecks(ChessBoard* board, bool white, Move* out);
+Move* getQuiescentMoves(ChessBoard* board, bool white, Move* out);
+
+extern const int mvvPriority[64];
+short getPriorityForMove_MVVLVA(ChessBoard* board, Move move);
+int getPriorityForMove_SEE(ChessBoard* board, Move move, bool white);
+int getStaticExchangeEvaluation(ChessBoard* board, short target);
+short getSmallestAttacker(ChessBoard* board, u64 attackers, short target, bool white);

@@ -1,0 +1,73 @@
+#include "perft.h"
+
+#include <iomanip>
+#include <iostream>
+#include <sys/time.h>
+
+#include "movegen.h"
+#include "moveprocess.h"
+
+PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide)
+    : fen(fen), depth(depth), verbose(verbose), divide(divide), movegenTime(0), processTime(0), unprocessTime(0) {}
+
+static double secondsBetween(const timeval& from, const timeval& to) {
+    return (to.tv_sec - from.tv_sec) + (to.tv_usec - from.tv_usec) / 1000000.0;
+}
+
+// Adds the time `step` takes to `total` when timing is on.
+template <bool timed, typename Step>
+static inline void timedStep(double& total, Step step) {
+    if (!timed) {
+        step();
+        return;
+    }
+    timeval before, after;
+    gettimeofday(&before, nullptr);
+    step();
+    gettimeofday(&after, nullptr);
+    total += secondsBetween(before, after);
+}
+
+void PerftModule::run() {
+    std::unique_ptr<ChessBoard> board = newChessBoard();
+    if (!loadBoardFromFEN(board.get(), fen)) return;
+    std::cout << std::fixed << std::setprecision(4);
+    for (int d = 0; d <= depth; d++) {
+        movegenTime = processTime = unprocessTime = 0;
+        timeval start, end;
+        gettimeofday(&start, nullptr);
+        u64 count = verbose ? perft<true>(board.get(), d, d, divide) : perft<false>(board.get(), d, d, divide);
+        gettimeofday(&end, nullptr);
+        std::cout << d << "   " << secondsBetween(start, end) << "   " << count;
+        if (verbose)
+            std::cout << " (movegen: " << movegenTime << ", process: " << processTime
+                      << ", unprocess: " << unprocessTime << ")";
+        std::cout << std::endl;
+    }
+}
+
+template <bool timed>
+u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide) {
+    if (depth == 0) return 1;
+    Move moves[MAX_MOVES];
+    Move* end = moves;
+    bool white = board->whiteToMove;
+    timedStep<timed>(movegenTime, [&] { end = generateNonCaptures(board, white, generateCaptures(board, white, moves)); });
+    short king = white ? WHITE_KING : BLACK_KING;
+    u64 total = 0;
+    for (Move* m = moves; m < end; m++) {
+        timedStep<timed>(processTime, [&] { processMove(board, *m); });
+        if (!isKingInCheck(board, king)) {
+            u64 n = depth == 1 ? 1 : perft<timed>(board, depth - 1, startDepth, divide);
+            if (divide && depth == startDepth)
+                std::cerr << offset_to_string((short)moveFrom(*m)) << offset_to_string((short)moveTo(*m)) << " " << n
+                          << std::endl;
+            total += n;
+        }
+        timedStep<timed>(unprocessTime, [&] { unprocessMove(board, *m); });
+    }
+    return total;
+}
+
+template u64 PerftModule::perft<true>(ChessBoard*, int, int, bool);
+template u64 PerftModule::perft<false>(ChessBoard*, int, int, bool);

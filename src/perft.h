@@ -1,0 +1,26 @@
+// Perft: counts the leaves of the legal move tree to each depth, with per-move
+// counts (divide) and timing of generation, making and unmaking (verbose).
+#pragma once
+
+#include <string>
+
+#include "board.h"
+#include "zorv.h"
+
+class PerftModule : public Module {
+public:
+    PerftModule(std::string fen, int depth, bool verbose, bool divide);
+    void run() override;
+
+    template <bool timed>
+    u64 perft(ChessBoard* board, int depth, int startDepth, bool divide);
+
+private:
+    std::string fen;
+    int depth;
+    bool verbose;
+    bool divide;
+    double movegenTime;
+    double processTime;
+    double unprocessTime;
+};

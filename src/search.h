@@ -1,0 +1,76 @@
+// Move ordering, alpha-beta and quiescence search, iterative deepening, the
+// search records with the clock and time-out check, and the statistics line.
+#pragma once
+
+#include <deque>
+#include <set>
+#include <string>
+
+#include <sys/time.h>
+
+#include "board.h"
+#include "movelinkedlist.h"
+
+struct search_options {
+    bool analysisMode;
+    bool printStatistics;
+    bool printRootMoves;
+    float timeLimit;
+    // Depth at which iterative deepening stops; 0 for none (the clock decides).
+    int maxDepth;
+    search_options() : analysisMode(false), printStatistics(false), printRootMoves(false), timeLimit(0), maxDepth(0) {}
+};
+
+struct search_info {
+    timeval startTime;
+    bool nullMoveInProgress;
+};
+
+struct search_statistics {
+    u64 nodes = 0;
+    u64 cutoffs = 0;
+    u64 hashHits = 0;
+    u64 hashWrites = 0;
+    int maxQuiescentPly = 0;
+};
+
+class TimeoutException {};
+
+extern int timeToNextCheck;
+extern std::deque<std::string> analysisMessages;
+
+// Clock and time-out check.
+void getCurrentTime(timeval* time);
+double getSecondsDiff(timeval* from, timeval* to);
+double getSecondsSinceSearchStarted(search_info* info);
+bool checkForInputDuringSearch();
+void checkTimeout(ChessBoard* board, search_info* info, search_statistics* stats, search_options* options);
+
+// Move ordering and the move picker.
+Move getNextMove(ChessBoard* board, bool white, bool quiescent, int ply);
+Move* getAndSortMovesForBoard(ChessBoard* board, bool white, bool quiescent, int ply);
+int getPriorityForMove(ChessBoard* board, Move move);
+void addKillerMove(ChessBoard* board, Move move, int depth);
+
+// Alpha-beta and quiescence search.
+int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short ply, bool isRoot, int alpha, int beta,
+                    search_info* info, search_statistics* stats, search_options* options);
+int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info* info, search_statistics* stats,
+                    search_options* options);
+int getSearchDepthWithExtensions(short& depth, ChessBoard*& board, int& move);
+bool playerToMoveIsInCheck(ChessBoard* board);
+bool movePushesPawnToSeventhRank(ChessBoard* board, int move, bool white);
+bool movePushesPawnToSixthRank(ChessBoard* board, int move, bool white);
+bool shouldDoNullMove(ChessBoard* board, search_info* info);
+
+// Iterative deepening.
+int getMove(ChessBoard* board, search_options* options);
+int getMoveFromSearch(ChessBoard* board, search_options* options);
+int getMove_iterativeDeepening(ChessBoard* board, search_options* options);
+bool shouldAbortIterativeDeepening(int score);
+
+// Principal variation and the statistics line.
+void extractPV(ChessBoard* board, MoveLinkedList& line);
+void extractPVHelper(ChessBoard* board, MoveLinkedList& line, std::set<u64>& seen);
+void outputStats(ChessBoard* board, const search_statistics& statistics, int depth, int score, MoveLinkedList& line,
+                 double seconds, search_options* options);

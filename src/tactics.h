@@ -1,0 +1,38 @@
+// Tactics run modes: one position from the command line, or every "bm"
+// position of an EPD file, searched and scored against the expected moves.
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "zorv.h"
+
+class TacticsModule : public Module {
+public:
+    TacticsModule(std::string fen, std::string expectedMoves, int timeout);
+    void run() override;
+    bool wasSuccessful();
+    std::string getMoveString();
+
+private:
+    std::string fen;
+    std::string expectedMoves;
+    bool successful;
+    std::string moveString;
+    int timeout;
+};
+
+class TacticsFileModule : public Module {
+public:
+    TacticsFileModule(std::string fileName, int timeout);
+    void run() override;
+    void outputStats();
+
+private:
+    std::string fileName;
+    int succeeded;
+    int attempted;
+    int failed;
+    int timeout;
+    std::list<std::string> incorrectAnswers;
+};

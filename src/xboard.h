@@ -1,0 +1,52 @@
+// The xboard protocol driver (version 2): the command loop, the game board,
+// the clock, and analysis mode.
+#pragma once
+
+#include <string>
+
+#include "board.h"
+#include "zorv.h"
+
+extern ChessBoard xboardBoard;
+
+// Coordinate notation (e2e4, e7e8q) into a move word for the position; text
+// that names no two squares on the board gives NO_MOVE.
+Move CoordStringToMove(ChessBoard* board, std::string text);
+
+class XboardModule : public Module {
+public:
+    XboardModule();
+    void run() override;
+
+    static std::string MoveToXboardString(Move move);
+
+    void protocolNew();
+    void protocolProtover2();
+    void protocolRandom();
+    void protocolForce();
+    void protocolGo();
+    void protocolAnalyze();
+    void protocolEval();
+    void protocolUndo();
+    void protocolRemove();
+    void protocolMove(std::string line);
+    void protocolSetBoard(std::string line);
+    void protocolTime(std::string line);
+    void protocolOtime(std::string line);
+    void protocolSt(std::string line);
+
+    bool isMoveString(std::string line);
+    bool validateMove(ChessBoard* board, Move move);
+    void searchForMove(ChessBoard* board);
+    void doMove(ChessBoard* board, Move move);
+    void analyzeBoard(ChessBoard* board);
+    void setTimeoutValue(ChessBoard* board);
+    void sendBoardInformation(ChessBoard* board);
+
+private:
+    bool forceMode;
+    bool analyzing;
+    float secondsPerMove;
+    int engineTime;
+    int opponentTime;
+};

@@ -1,0 +1,113 @@
+// The entry point: reads the command line, fills the tables and runs one mode.
+#include <iostream>
+#include <string>
+
+#include <boost/program_options.hpp>
+
+#include "commonboards.h"
+#include "eval.h"
+#include "openbook.h"
+#include "perft.h"
+#include "tactics.h"
+#include "xboard.h"
+
+namespace po = boost::program_options;
+
+static const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+static const unsigned LINE_LENGTH = 80;
+static const unsigned MIN_DESCRIPTION = 40;
+
+struct PerftSettings {
+    bool verbose = false;
+    bool divide = false;
+    int depth = 5;
+};
+
+static po::options_description buildOptions(PerftSettings& perft) {
+    po::options_description general("General Options", LINE_LENGTH, MIN_DESCRIPTION);
+    general.add_options()
+        ("help", "produce help message")
+        ("random", po::value<int>(), "Random seed")
+        ("book", po::value<std::string>()->default_value("bookl.dat"), "Read book from specified file")
+        ("expected", po::value<std::string>()->default_value(""), "Expected solution for FEN");
+    po::options_description shared("Shared Options", LINE_LENGTH, MIN_DESCRIPTION);
+    shared.add_options()
+        ("fen", po::value<std::string>(), "Specify FEN on command line")
+        ("file", po::value<std::string>(), "Read EPD file for perft/tactics file");
+    po::options_description tactics("Tactics Options", LINE_LENGTH, MIN_DESCRIPTION);
+    tactics.add_options()
+        ("tactics", "run tactics test")
+        ("timeout", po::value<int>()->default_value(10), "Seconds per move (default value of 10 seconds/move)");
+    po::options_description evaluation("Evaluation Options", LINE_LENGTH, MIN_DESCRIPTION);
+    evaluation.add_options()
+        ("eval", "run board evaluation");
+    po::options_description perftOptions("Perft Options", LINE_LENGTH, MIN_DESCRIPTION);
+    perftOptions.add_options()
+        ("perft", "run perft test")
+        ("verbose", po::bool_switch(&perft.verbose), "Output time for move generation, processing, and unprocessing")
+        ("depth", po::value<int>(&perft.depth)->default_value(5), "Perft depth")
+        ("divide", po::bool_switch(&perft.divide), "Output divide for each move?");
+    po::options_description all(LINE_LENGTH, MIN_DESCRIPTION);
+    all.add(general).add(shared).add(tactics).add(perftOptions).add(evaluation);
+    return all;
+}
+
+static int outputUsage(const po::options_description& allOptions) {
+    std::cout << allOptions << std::endl;
+    return 1;
+}
+
+static int runTactics(const po::variables_map& vm, const po::options_description& all, int timeout) {
+    setupLogging("zorv.tactics.log");
+    if (vm.count("file")) {
+        TacticsFileModule module(vm["file"].as<std::string>(), timeout);
+        module.run();
+    } else if (vm.count("fen")) {
+        TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout);
+        module.run();
+    } else {
+        return outputUsage(all);
+    }
+    return 0;
+}
+
+static int runMode(const po::variables_map& vm, const po::options_description& all, const PerftSettings& perft) {
+    int timeout = vm["timeout"].as<int>();
+    if (vm.count("tactics")) return runTactics(vm, all, timeout);
+    if (vm.count("perft")) {
+        std::string fen = vm.count("fen") ? vm["fen"].as<std::string>() : START_POSITION;
+        setupLogging("zorv.perft.log");
+        PerftModule module(fen, perft.depth, perft.verbose, perft.divide);
+        module.run();
+        return 0;
+    }
+    if (vm.count("eval")) {
+        if (!vm.count("fen")) return outputUsage(all);
+        setupLogging("zorv.eval.log");
+        EvalModule module(vm["fen"].as<std::string>());
+        module.run();
+        return 0;
+    }
+    setupLogging("zorv.log");
+    loadOpeningBook(vm["book"].as<std::string>());
+    XboardModule module;
+    module.run();
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    PerftSettings perft;
+    po::options_description all = buildOptions(perft);
+    po::variables_map vm;
+    try {
+        po::store(po::parse_command_line(argc, argv, all), vm);
+        po::notify(vm);
+    } catch (const po::error& e) {
+        std::cerr << "zorv: " << e.what() << " (see --help)" << std::endl;
+        return 2;
+    }
+    if (vm.count("help")) return outputUsage(all);
+    if (vm.count("random")) randomSeed = vm["random"].as<int>();
+    initialize_common_boards();
+    return runMode(vm, all, perft);
+}

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "commonboards.h"
+
+TEST(Placeholder, Builds) { SUCCEED(); }
