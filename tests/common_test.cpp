@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "commonboards.h"
-
-TEST(Placeholder, Builds) { SUCCEED(); }
