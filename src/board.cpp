@@ -53,6 +53,7 @@ static bool placePieces(ChessBoard* board, const std::string& fen, size_t& i) {
         if (column > 7 && c != '/')
             return fenError("error in FEN notation!  column too wide -- " + int_to_string((int)i));
         if (c == '/') {
+            if (row == 7) return fenError("error in FEN notation!  more than eight ranks");
             row++;
             column = 0;
             continue;
@@ -67,7 +68,6 @@ static bool placePieces(ChessBoard* board, const std::string& fen, size_t& i) {
                 return fenError(std::string("error in FEN notation!  couldn't figure out piece for ") + c);
         }
         for (int k = 0; k < count; k++, column++) {
-            if (row > 7) return fenError("error in FEN notation!  more than eight ranks");
             if (row * 8 + column > 63) return fenError("error in FEN notation!  more than eight squares in the last rank");
             set_board_contents(board, (short)(row * 8 + column), piece);
         }
@@ -425,18 +425,36 @@ bool checkForInsufficientMatingMaterial(ChessBoard* board) {
     return false;
 }
 
-int getGameResult(ChessBoard* board) {
-    if (checkForInsufficientMatingMaterial(board)) return 3;
+// Out of check, a king step to a square no enemy man attacks is legal: an enemy
+// slider whose line ran through the king's square would be giving check.
+static bool hasSafeKingStep(ChessBoard* board, bool white) {
+    short king = white ? board->whiteKingOffset : board->blackKingOffset;
+    u64 kings = white ? board->whiteKing : board->blackKing;
+    if (king < 0 || kings != MASK[king] || sideToMoveIsInCheck(board)) return false;
+    for (u64 targets = kingMoves[king] & ~(white ? board->whitePieces : board->blackPieces); targets;
+         targets &= targets - 1)
+        if (!isSquareAttackedBy(board, FirstOne(targets), !white)) return true;
+    return false;
+}
+
+static bool hasLegalMove(ChessBoard* board) {
     bool white = board->whiteToMove;
+    if (hasSafeKingStep(board, white)) return true;
     short ownKing = white ? WHITE_KING : BLACK_KING;
     Move* end = generateNonCaptures(board, white, generateCaptures(board, white, board->resultMoves));
     for (Move* m = board->resultMoves; m < end; m++) {
         processMove(board, *m);
         bool illegal = isKingInCheck(board, ownKing);
         unprocessMove(board, *m);
-        if (!illegal) return 0;
+        if (!illegal) return true;
     }
-    if (isKingInCheck(board, ownKing)) return white ? -1 : 1;
+    return false;
+}
+
+int getGameResult(ChessBoard* board) {
+    if (checkForInsufficientMatingMaterial(board)) return 3;
+    if (hasLegalMove(board)) return 0;
+    if (isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING)) return board->whiteToMove ? -1 : 1;
     return 2;
 }
 

@@ -1,18 +1,489 @@
-// Placeholder until the search is built: answers the first legal move.
 #include "search.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <sys/select.h>
+
+#include "eval.h"
+#include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
+#include "openbook.h"
+#include "transpositiontable.h"
+
 int timeToNextCheck = 5000;
 std::deque<std::string> analysisMessages;
-int getMove(ChessBoard* board, search_options*) {
+
+static const int MATE_SCORE = 15000;
+static const int INFINITE_SCORE = 2147483647;
+static const int TIME_CHECK_INTERVAL = 5000;
+// Deepest iteration whose plies, killer slots and rows all fit the board's per-ply rows.
+static const int MAX_ITERATION_DEPTH = MAX_PLY - 2;
+
+// ---- Clock and time-out check ----
+
+void getCurrentTime(timeval* time) { gettimeofday(time, nullptr); }
+
+double getSecondsDiff(timeval* from, timeval* to) {
+    long seconds = to->tv_sec - from->tv_sec;
+    long micros = to->tv_usec - from->tv_usec;
+    return seconds + micros / 1000000.0;
+}
+
+double getSecondsSinceSearchStarted(search_info* info) {
+    timeval now;
+    getCurrentTime(&now);
+    return getSecondsDiff(&info->startTime, &now);
+}
+
+// Lines already read into the stream's buffer count as waiting input too.
+bool checkForInputDuringSearch() {
+    if (std::cin.rdbuf()->in_avail() > 0) return true;
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fileno(stdin), &readable);
+    timeval zero = {0, 0};
+    return select(fileno(stdin) + 1, &readable, nullptr, nullptr, &zero) > 0;
+}
+
+static void answerAnalysisLine(search_info* info, search_statistics* stats) {
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+        // The interface has gone: end the search and the run.
+        analysisMessages.push_back("quit");
+        throw TimeoutException();
+    }
+    if (line == "exit") {
+        analysisMessages.push_back("exit");
+        throw TimeoutException();
+    }
+    if (line == ".") {
+        std::cout << "stat01: " << (long)(getSecondsSinceSearchStarted(info) * 100) << " " << stats->nodes
+                  << std::endl;
+        return;
+    }
+    if (line.empty()) return;
+    std::cerr << "got " << line << " during analysis and did not recognize it -- quitting" << std::endl;
+    analysisMessages.push_back(line);
+    throw TimeoutException();
+}
+
+void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, search_options* options) {
+    if (options->analysisMode && checkForInputDuringSearch()) answerAnalysisLine(info, stats);
+    if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
+}
+
+// ---- Move ordering and the move picker ----
+
+// Priorities of one node share its table move and killers, looked up once.
+struct PriorityContext {
+    bool ordered;
+    Move tableMove, killer1, killer2;
+};
+
+static inline PriorityContext priorityContext(ChessBoard* board) {
+    if (board->searchDepth == -1) return PriorityContext{false, 0, 0, 0};
+    return PriorityContext{true, transpositionTable.getMove(board->zobristHashKey),
+                           board->killerMoves1[board->searchDepth], board->killerMoves2[board->searchDepth]};
+}
+
+static inline int priorityIn(const PriorityContext& context, ChessBoard* board, Move move) {
+    if (context.ordered) {
+        if (move == context.tableMove) return 90;
+        if (move == context.killer1 || move == context.killer2) return 89;
+    }
+    return getPriorityForMove_MVVLVA(board, move);
+}
+
+int getPriorityForMove(ChessBoard* board, Move move) { return priorityIn(priorityContext(board), board, move); }
+
+Move* getAndSortMovesForBoard(ChessBoard* board, bool white, bool quiescent, int ply) {
+    Move* moves = board->sortedMoves[ply];
+    int* priorities = board->sortedMovePriorities[ply];
+    Move* end = quiescent ? getQuiescentMoves(board, white, moves)
+                          : generateNonCaptures(board, white, generateCaptures(board, white, moves));
+    PriorityContext context = priorityContext(board);
+    int count = (int)(end - moves);
+    for (int i = 0; i < count; i++) {
+        Move move = moves[i];
+        int priority = priorityIn(context, board, move);
+        int j = i;
+        for (; j > 0 && priorities[j - 1] < priority; j--) {
+            moves[j] = moves[j - 1];
+            priorities[j] = priorities[j - 1];
+        }
+        moves[j] = move;
+        priorities[j] = priority;
+    }
+    return end;
+}
+
+Move getNextMove(ChessBoard* board, bool white, bool quiescent, int ply) {
+    int stage = board->nextMovePhase[ply];
+    if (stage == 2) board->nextMovePhase[ply] = stage = 3;
+    if (stage != 3) {
+        std::cerr << "don't know what to do!!  phase is " << stage << std::endl;
+        return NO_MOVE;
+    }
+    Move* row = board->sortedMoves[ply];
+    if (board->nextMoveIndex[ply] == -1) {
+        board->nextMoveEnd[ply] = getAndSortMovesForBoard(board, white, quiescent, ply);
+        if (board->nextMoveEnd[ply] == row) {
+            board->nextMovePhase[ply] = 4;
+            return NO_MOVE;
+        }
+        board->nextMoveIndex[ply] = 0;
+    }
+    Move move = row[board->nextMoveIndex[ply]++];
+    if (row + board->nextMoveIndex[ply] == board->nextMoveEnd[ply]) {
+        board->nextMovePhase[ply] = 4;
+        board->nextMoveIndex[ply] = -1;
+        board->nextMoveEnd[ply] = row;
+    }
+    return move;
+}
+
+void addKillerMove(ChessBoard* board, Move move, int depth) {
+    if (moveCaptured(move) != 0) return;
+    if (move == board->killerMoves1[depth] || move == board->killerMoves2[depth]) return;
+    board->killerMoves2[depth] = board->killerMoves1[depth];
+    board->killerMoves1[depth] = move;
+}
+
+// ---- Alpha-beta and quiescence search ----
+
+bool playerToMoveIsInCheck(ChessBoard* board) {
+    return (board->whiteInCheck && board->whiteToMove) || (board->blackInCheck && !board->whiteToMove);
+}
+
+static bool pawnMovesOnto(int move, int whiteFirst, int blackFirst, bool white) {
+    if (movePiece(move) != WHITE_PAWN) return false;
+    int to = moveTo(move), first = white ? whiteFirst : blackFirst;
+    return to >= first && to < first + 8;
+}
+
+bool movePushesPawnToSeventhRank(ChessBoard*, int move, bool white) { return pawnMovesOnto(move, 8, 48, white); }
+
+bool movePushesPawnToSixthRank(ChessBoard*, int move, bool white) { return pawnMovesOnto(move, 16, 40, white); }
+
+int getSearchDepthWithExtensions(short& depth, ChessBoard*& board, int& move) {
+    int d = depth - 1;
+    bool moverIsWhite = !board->whiteToMove;
+    if (playerToMoveIsInCheck(board)) return d + 1;
+    if (movePushesPawnToSeventhRank(board, move, moverIsWhite)) return d + 1;
+    if (movePushesPawnToSixthRank(board, move, moverIsWhite)) return d + 1;
+    return d;
+}
+
+bool shouldDoNullMove(ChessBoard* board, search_info* info) {
+    return !board->whiteInCheck && !board->blackInCheck && !info->nullMoveInProgress && board->gamePhase != 3;
+}
+
+static void storeScore(u64 key, int move, int depth, int score, short flag, search_statistics* stats) {
+    transpositionTable.recordHash(key, move, (short)depth, (short)score, flag, stats);
+}
+
+static void printRootMove(ChessBoard* board, Move move, int score, u64 nodes, short iterationDepth) {
+    std::cerr << "\t " << MoveToString(move) << " " << score << " " << (int)nodes << "  K1: "
+              << MoveToString(board->killerMoves1[iterationDepth]) << " K2: "
+              << MoveToString(board->killerMoves2[iterationDepth]) << std::endl;
+}
+
+static void reportRootImprovement(ChessBoard* board, Move move, int score, short iterationDepth, search_info* info,
+                                  search_statistics* stats, search_options* options) {
+    MoveLinkedList line;
+    line.add(move);
+    extractPV(board, line);
+    outputStats(board, *stats, iterationDepth, score, line, getSecondsSinceSearchStarted(info), options);
+}
+
+// The null move: a side that can pass and still hold beta need not be searched further.
+static bool nullMoveFailsHigh(ChessBoard* board, short iterationDepth, short depth, short ply, int alpha, int beta,
+                              int& score, search_info* info, search_statistics* stats, search_options* options) {
+    processNullMove(board);
+    stats->nodes++;
+    info->nullMoveInProgress = true;
+    try {
+        score = -alphaBetaSearch(board, iterationDepth, depth - 3, ply + 1, false, -beta, -alpha, info, stats, options);
+    } catch (TimeoutException&) {
+        unprocessNullMove(board);
+        throw;
+    }
+    info->nullMoveInProgress = false;
+    unprocessNullMove(board);
+    return score >= beta;
+}
+
+int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short ply, bool isRoot, int alpha, int beta,
+                    search_info* info, search_statistics* stats, search_options* options) {
+    short flag = UPPER_BOUND;
+    u64 key = board->zobristHashKey;
+    board->searchDepth = depth;
+    board->nextMovePhase[ply] = 0;
+    board->nextMoveIndex[ply] = -1;
+    if (--timeToNextCheck == 0) {
+        checkTimeout(board, info, stats, options);
+        timeToNextCheck = TIME_CHECK_INTERVAL;
+    }
+    if (transpositionTable.hasValue(key, depth, alpha, beta)) {
+        stats->hashHits++;
+        return transpositionTable.probeHash(key, depth, alpha, beta);
+    }
+    // The last per-ply row is the horizon whatever depth is left.
+    if (depth <= 0 || ply >= MAX_PLY - 1) {
+        int v = quiescentSearch(board, alpha, beta, ply, info, stats, options);
+        short bound = v >= beta ? LOWER_BOUND : (v <= alpha ? UPPER_BOUND : EXACT_SCORE);
+        storeScore(key, transpositionTable.getMove(key), 1, v, bound, stats);
+        return v;
+    }
+    board->nextMovePhase[ply] = 1;
+    int nullScore;
+    if (shouldDoNullMove(board, info) &&
+        nullMoveFailsHigh(board, iterationDepth, depth, ply, alpha, beta, nullScore, info, stats, options))
+        return nullScore;
+
+    short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
+    bool legalFound = false, repetition = false;
+    Move bestMove = 0;
+    board->nextMovePhase[ply] = 2;
+    while (board->nextMovePhase[ply] != 4) {
+        Move move = getNextMove(board, board->whiteToMove, false, ply);
+        if (move == NO_MOVE) break;
+        processMove(board, move);
+        if (isNotPawnMoveOrCapture(move) && checkForRepetition(board)) repetition = true;
+        stats->nodes++;
+        if (isKingInCheck(board, ownKing)) {
+            unprocessMove(board, move);
+            continue;
+        }
+        try {
+            int childDepth = getSearchDepthWithExtensions(depth, board, move);
+            u64 nodesBefore = stats->nodes;
+            legalFound = true;
+            info->nullMoveInProgress = false;
+            int v = -alphaBetaSearch(board, iterationDepth, (short)childDepth, ply + 1, false, -beta, -alpha, info,
+                                     stats, options);
+            board->searchDepth = depth;
+            if (v >= beta) {
+                stats->cutoffs++;
+                unprocessMove(board, move);
+                addKillerMove(board, move, depth);
+                storeScore(key, move, depth, beta, LOWER_BOUND, stats);
+                return beta;
+            }
+            if (v > alpha) {
+                if (options->analysisMode && isRoot)
+                    reportRootImprovement(board, move, v, iterationDepth, info, stats, options);
+                alpha = v;
+                bestMove = move;
+                flag = EXACT_SCORE;
+            }
+            if (isRoot && options->printRootMoves)
+                printRootMove(board, move, v, stats->nodes - nodesBefore, iterationDepth);
+        } catch (TimeoutException&) {
+            unprocessMove(board, move);
+            throw;
+        }
+        unprocessMove(board, move);
+    }
+    if (!legalFound) {
+        alpha = isKingInCheck(board, ownKing) ? ply - MATE_SCORE : 0;
+        flag = EXACT_SCORE;
+    } else if (repetition) {
+        alpha = 0;
+        flag = EXACT_SCORE;
+    }
+    storeScore(key, bestMove, depth, alpha, flag, stats);
+    return alpha;
+}
+
+int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info* info, search_statistics* stats,
+                    search_options* options) {
+    stats->nodes++;
+    u64 key = board->zobristHashKey;
+    short flag = EXACT_SCORE;
+    bool searchesMoves = ply < MAX_PLY;
+    if (searchesMoves) {
+        flag = UPPER_BOUND;
+        board->nextMovePhase[ply] = 0;
+        board->nextMoveIndex[ply] = -1;
+    }
+    if (transpositionTable.hasValue(key, 0, alpha, beta)) {
+        stats->hashHits++;
+        return transpositionTable.probeHash(key, 0, alpha, beta);
+    }
+    board->searchDepth = -1;
+    int e = evaluateBoard<false>(board);
+    if (e > 14000 || e < -14000) {
+        e = e > 0 ? e - ply : e + ply;
+        storeScore(key, 0, 0, e, EXACT_SCORE, stats);
+        return e;
+    }
+    stats->maxQuiescentPly = std::max(stats->maxQuiescentPly, ply);
+    if (e >= beta) {
+        storeScore(key, 0, 0, beta, LOWER_BOUND, stats);
+        return beta;
+    }
+    if (e > alpha) {
+        alpha = e;
+        flag = EXACT_SCORE;
+    }
+    Move bestMove = 0;
+    if (searchesMoves) {
+        board->nextMovePhase[ply] = 2;
+        while (board->nextMovePhase[ply] != 4) {
+            Move move = getNextMove(board, board->whiteToMove, true, ply);
+            if (move == NO_MOVE) continue;
+            short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
+            processMove(board, move);
+            stats->nodes++;
+            if (!isKingInCheck(board, ownKing)) {
+                int v = -quiescentSearch(board, -beta, -alpha, ply + 1, info, stats, options);
+                if (v >= beta) {
+                    unprocessMove(board, move);
+                    stats->cutoffs++;
+                    storeScore(key, move, 1, beta, LOWER_BOUND, stats);
+                    return beta;
+                }
+                if (v > alpha) {
+                    alpha = v;
+                    bestMove = move;
+                    flag = EXACT_SCORE;
+                }
+            }
+            unprocessMove(board, move);
+        }
+    }
+    storeScore(key, bestMove, 1, alpha, flag, stats);
+    return alpha;
+}
+
+// ---- Iterative deepening ----
+
+static bool leavesOwnKingSafe(ChessBoard* board, Move move) {
+    short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
+    if (!processMove(board, move)) return false;
+    bool safe = !isKingInCheck(board, ownKing);
+    unprocessMove(board, move);
+    return safe;
+}
+
+Move firstLegalMove(ChessBoard* board) {
     Move moves[MAX_MOVES];
     bool white = board->whiteToMove;
     Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
-    for (Move* m = moves; m < end; m++) {
-        processMove(board, *m);
-        bool illegal = isKingInCheck(board, white ? WHITE_KING : BLACK_KING);
-        unprocessMove(board, *m);
-        if (!illegal) return *m;
-    }
+    for (Move* m = moves; m < end; m++)
+        if (leavesOwnKingSafe(board, *m)) return *m;
     return 0;
+}
+
+bool isLegalMove(ChessBoard* board, Move move) {
+    Move moves[MAX_MOVES];
+    bool white = board->whiteToMove;
+    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
+    return std::find(moves, end, move) != end && leavesOwnKingSafe(board, move);
+}
+
+int getMove(ChessBoard* board, search_options* options) {
+    Move book = getMoveForPosition(board);
+    if (book != NO_MOVE) return book;
+    board->gamePhase = 2;
+    return getMoveFromSearch(board, options);
+}
+
+int getMoveFromSearch(ChessBoard* board, search_options* options) { return getMove_iterativeDeepening(board, options); }
+
+bool shouldAbortIterativeDeepening(int score) { return score > 14950; }
+
+static bool deepestIterationDone(int depth, search_options* options) {
+    return depth >= MAX_ITERATION_DEPTH || (options->maxDepth > 0 && depth >= options->maxDepth);
+}
+
+// Searches depth 2, 3, ... until a mate, the depth bound or the clock ends it;
+// answers the first move of the last completed iteration's line.
+static Move deepen(ChessBoard* board, search_options* options, timeval* searchStart, search_statistics& statistics) {
+    Move bestMove = 0;
+    int depth = 1, lastScore = 0;
+    bool haveScore = false;
+    while (true) {
+        depth++;
+        timeval iterationStart;
+        getCurrentTime(&iterationStart);
+        search_info info{*searchStart, false};
+        timeToNextCheck = TIME_CHECK_INTERVAL;
+        int alpha = haveScore ? lastScore - 50 : -INFINITE_SCORE;
+        int beta = haveScore ? lastScore + 50 : INFINITE_SCORE;
+        int score = alphaBetaSearch(board, (short)depth, (short)depth, 0, true, alpha, beta, &info, &statistics, options);
+        if ((score == alpha && alpha != -INFINITE_SCORE) || (score == beta && beta != INFINITE_SCORE)) {
+            haveScore = false;
+            depth--;
+            continue;
+        }
+        lastScore = score;
+        haveScore = true;
+        MoveLinkedList line;
+        extractPV(board, line);
+        if (line.size() == 0) {
+            transpositionTable.clear();
+            depth--;
+            // Such a retry may be too small to reach the clock check inside the search.
+            if (!options->analysisMode && getSecondsSinceSearchStarted(&info) > options->timeLimit) break;
+            continue;
+        }
+        bestMove = line.getFirst();
+        timeval now;
+        getCurrentTime(&now);
+        outputStats(board, statistics, depth, score, line, getSecondsDiff(&iterationStart, &now), options);
+        if (shouldAbortIterativeDeepening(score) || deepestIterationDone(depth, options)) break;
+    }
+    return bestMove;
+}
+
+int getMove_iterativeDeepening(ChessBoard* board, search_options* options) {
+    search_statistics statistics;
+    return searchWithStatistics(board, options, &statistics);
+}
+
+int searchWithStatistics(ChessBoard* board, search_options* options, search_statistics* statistics) {
+    timeval searchStart;
+    getCurrentTime(&searchStart);
+    evaluateBoard<false>(board);
+    Move bestMove = 0;
+    if (firstLegalMove(board) != 0) {
+        try {
+            bestMove = deepen(board, options, &searchStart, *statistics);
+        } catch (TimeoutException&) {
+            if (options->printStatistics) std::cerr << "\ttimed out" << std::endl;
+        }
+    }
+    transpositionTable.clear();
+    ancientSwitch = !ancientSwitch;
+    return bestMove;
+}
+
+// ---- Principal variation and the statistics line ----
+
+void extractPV(ChessBoard* board, MoveLinkedList& line) {
+    std::set<u64> seen;
+    extractPVHelper(board, line, seen);
+}
+
+void extractPVHelper(ChessBoard* board, MoveLinkedList& line, std::set<u64>& seen) {
+    Move move = transpositionTable.getMove(board->zobristHashKey);
+    // The table does not compare keys: a move stored for another position is
+    // followed only when it is a legal move here.
+    if (move == 0 || !MoveIsLegal(board, move) || !isLegalMove(board, move)) return;
+    if (!processMove(board, move)) return;
+    line.add(move);
+    if (seen.insert(board->zobristHashKey).second) extractPVHelper(board, line, seen);
+    else line.add(NO_MOVE);
+    unprocessMove(board, move);
+}
+
+void outputStats(ChessBoard*, const search_statistics& statistics, int depth, int score, MoveLinkedList& line,
+                 double seconds, search_options* options) {
+    if (!options->printStatistics) return;
+    std::cerr << depth << " " << score << " " << (long)(seconds * 100) << " " << statistics.nodes << " "
+              << line.toMoveString() << std::endl;
 }
