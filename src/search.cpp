@@ -84,8 +84,13 @@ struct PriorityContext {
 
 static inline PriorityContext priorityContext(ChessBoard* board) {
     if (board->searchDepth == -1) return PriorityContext{false, 0, 0, 0};
+    // A null-move search below this node can leave its depth under zero: no
+    // killer row belongs to it then.
+    int depth = board->searchDepth;
+    bool hasKillerRow = depth >= 0 && depth < MAX_PLY;
     return PriorityContext{true, transpositionTable.getMove(board->zobristHashKey),
-                           board->killerMoves1[board->searchDepth], board->killerMoves2[board->searchDepth]};
+                           hasKillerRow ? board->killerMoves1[depth] : 0,
+                           hasKillerRow ? board->killerMoves2[depth] : 0};
 }
 
 static inline int priorityIn(const PriorityContext& context, ChessBoard* board, Move move) {
@@ -401,9 +406,10 @@ static bool deepestIterationDone(int depth, search_options* options) {
 }
 
 // Searches depth 2, 3, ... until a mate, the depth bound or the clock ends it;
-// answers the first move of the last completed iteration's line.
-static Move deepen(ChessBoard* board, search_options* options, timeval* searchStart, search_statistics& statistics) {
-    Move bestMove = 0;
+// leaves the first move of the last completed iteration's line in bestMove,
+// which keeps it when the time-out ends an iteration.
+static void deepen(ChessBoard* board, search_options* options, timeval* searchStart, search_statistics& statistics,
+                   Move& bestMove) {
     int depth = 1, lastScore = 0;
     bool haveScore = false;
     while (true) {
@@ -437,7 +443,6 @@ static Move deepen(ChessBoard* board, search_options* options, timeval* searchSt
         outputStats(board, statistics, depth, score, line, getSecondsDiff(&iterationStart, &now), options);
         if (shouldAbortIterativeDeepening(score) || deepestIterationDone(depth, options)) break;
     }
-    return bestMove;
 }
 
 int getMove_iterativeDeepening(ChessBoard* board, search_options* options) {
@@ -452,7 +457,7 @@ int searchWithStatistics(ChessBoard* board, search_options* options, search_stat
     Move bestMove = 0;
     if (firstLegalMove(board) != 0) {
         try {
-            bestMove = deepen(board, options, &searchStart, *statistics);
+            deepen(board, options, &searchStart, *statistics, bestMove);
         } catch (TimeoutException&) {
             if (options->printStatistics) std::cerr << "\ttimed out" << std::endl;
         }

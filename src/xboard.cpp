@@ -1,6 +1,348 @@
-// Placeholder until the protocol driver is built.
+// The xboard protocol driver: reads commands from the interface, keeps the
+// game position, answers moves with the engine's own and runs analysis.
 #include "xboard.h"
+
+#include <cstring>
+#include <iostream>
+#include <sstream>
+
+#include "eval.h"
+#include "move.h"
+#include "movegen.h"
+#include "moveprocess.h"
+#include "search.h"
+
 ChessBoard xboardBoard;
-Move CoordStringToMove(ChessBoard*, std::string) { return NO_MOVE; }
-XboardModule::XboardModule() : forceMode(true), analyzing(false), secondsPerMove(10.0f), engineTime(0), opponentTime(0) {}
-void XboardModule::run() {}
+
+namespace {
+
+const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// Analysis runs until a command arrives; this limit is never reached in practice.
+const float ANALYSIS_TIME_LIMIT = 2147483648.0f;
+
+bool startsWith(const std::string& line, const char* prefix) { return line.compare(0, strlen(prefix), prefix) == 0; }
+
+bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
+
+// The text after the line's first blank, or nothing when it has none.
+std::string afterFirstBlank(const std::string& line) {
+    size_t blank = line.find(' ');
+    return blank == std::string::npos ? std::string() : line.substr(blank + 1);
+}
+
+// A float the way a fresh stream writes it (six significant digits).
+std::string floatText(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// Nothing has been loaded into the zero-filled record before "new" or "setboard".
+bool hasPosition(ChessBoard* board) { return board->whiteKing != 0 && board->blackKing != 0; }
+
+// Whether the generated move leaves the mover's own king safe.
+bool keepsKingSafe(ChessBoard* board, Move move) {
+    bool white = board->whiteToMove;
+    if (!processMove(board, move)) return false;
+    bool exposed = isKingInCheck(board, white ? WHITE_KING : BLACK_KING);
+    unprocessMove(board, move);
+    return !exposed;
+}
+
+bool gameHasRoom(ChessBoard* board) { return board->moveIndex < MAX_GAME_MOVES; }
+
+}  // namespace
+
+Move CoordStringToMove(ChessBoard* board, std::string text) {
+    if (text.size() < 4) return NO_MOVE;
+    for (int i = 0; i < 4; i += 2)
+        if (!isFileLetter(text[i]) || text[i + 1] < '1' || text[i + 1] > '8') return NO_MOVE;
+    short from = string_to_offset(text.substr(0, 2));
+    short to = string_to_offset(text.substr(2, 2));
+    int promotion = 0;
+    if (text.size() > 4) {
+        switch (text[4]) {
+            case 'q': promotion = 7; break;
+            case 'r': promotion = 6; break;
+            case 'b': promotion = 5; break;
+            case 'n': promotion = 2; break;
+            default: break;
+        }
+    }
+    int sign = board->whiteToMove ? 1 : -1;
+    int piece = sign * board->boardContents[from];
+    int captured = -sign * board->boardContents[to];
+    if (piece == WHITE_PAWN && to == board->enPassantOffset) captured = WHITE_PAWN;
+    // A man of the wrong colour gives negative fields; the word is then built
+    // bit for bit as two's complement and matches no generated move.
+    unsigned word = (unsigned)piece | (unsigned)from << 3 | (unsigned)to << 9 | (unsigned)captured << 15 |
+                    (unsigned)promotion << 19;
+    return (Move)word;
+}
+
+XboardModule::XboardModule()
+    : forceMode(true), analyzing(false), secondsPerMove(10.0f), engineTime(0), opponentTime(0), analysisIdle(false) {}
+
+std::string XboardModule::MoveToXboardString(Move move) {
+    std::string text = offset_to_string((short)moveFrom(move)) + offset_to_string((short)moveTo(move));
+    switch (movePromotion(move)) {
+        case 7: text += "q"; break;
+        case 2: text += "n"; break;
+        case 6: text += "r"; break;
+        case 5: text += "b"; break;
+        default: break;
+    }
+    return text;
+}
+
+void XboardModule::run() {
+    bool running = true;
+    while (running) {
+        std::string line;
+        if (!analyzing) {
+            if (!std::cin.good()) return;
+            std::getline(std::cin, line);  // at the end of input the line stays empty
+        } else if (!analysisMessages.empty()) {
+            line = analysisMessages.front();
+            analysisMessages.pop_front();
+        } else if (!analysisIdle) {
+            protocolAnalyze();
+            continue;
+        } else if (!waitForAnalysisCommand(line)) {
+            return;
+        }
+        running = dispatch(line);
+    }
+}
+
+bool XboardModule::waitForAnalysisCommand(std::string& line) {
+    analysisIdle = false;
+    while (std::getline(std::cin, line)) {
+        // No search is running to report on, and empty lines mean nothing.
+        if (!line.empty() && line != ".") return true;
+    }
+    return false;
+}
+
+bool XboardModule::dispatch(const std::string& line) {
+    if (startsWith(line, "xboard")) {
+        std::cout << std::endl;
+    } else if (startsWith(line, "protover 2")) {
+        protocolProtover2();
+    } else if (line == "new") {
+        protocolNew();
+    } else if (startsWith(line, "quit")) {
+        return false;
+    } else if (line == "random") {
+        protocolRandom();
+    } else if (line == "force") {
+        protocolForce();
+    } else if (line == "go") {
+        protocolGo();
+    } else if (line == "playother") {
+    } else if (line == "analyze") {
+        protocolAnalyze();
+    } else if (line == "exit") {
+        analyzing = false;
+    } else if (isMoveString(line)) {
+        protocolMove(line);
+    } else if (startsWith(line, "usermove")) {
+    } else if (startsWith(line, "time")) {
+        protocolTime(line);
+    } else if (startsWith(line, "otim")) {
+        protocolOtime(line);
+    } else if (line == "?") {
+    } else if (line == "eval") {
+        protocolEval();
+    } else if (line == "draw") {
+    } else if (startsWith(line, "result")) {
+    } else if (startsWith(line, "setboard")) {
+        protocolSetBoard(line);
+    } else if (startsWith(line, "edit")) {
+    } else if (startsWith(line, "hint")) {
+    } else if (startsWith(line, "undo")) {
+        protocolUndo();
+    } else if (startsWith(line, "white")) {
+    } else if (startsWith(line, "black")) {
+    } else if (startsWith(line, "st")) {
+        protocolSt(line);
+    } else if (startsWith(line, "remove")) {
+        protocolRemove();
+    } else {
+        std::cout << "didn't understand " << line << std::endl;
+    }
+    return true;
+}
+
+void XboardModule::protocolNew() {
+    memset(&xboardBoard, 0, sizeof(xboardBoard));
+    loadBoardFromFEN(&xboardBoard, START_POSITION);
+    std::cerr << board_to_string(&xboardBoard) << std::endl;
+    forceMode = false;
+    secondsPerMove = 10.0f;
+}
+
+void XboardModule::protocolProtover2() {
+    std::cout << "feature " << "myname=\"zorv 0.1.0\" " << "setboard=1 " << "sigint=0 " << "sigterm=0 "
+              << "done=1 " << std::endl;
+}
+
+void XboardModule::protocolRandom() {}
+
+void XboardModule::protocolForce() { forceMode = true; }
+
+void XboardModule::protocolGo() {
+    forceMode = false;
+    searchForMove(&xboardBoard);
+}
+
+void XboardModule::protocolAnalyze() {
+    analyzing = true;
+    analyzeBoard(&xboardBoard);
+    analysisIdle = analysisMessages.empty();
+    std::cout << board_to_string(&xboardBoard) << std::endl;
+}
+
+void XboardModule::protocolEval() {
+    std::cout << board_to_string(&xboardBoard) << std::endl;
+    int total = evaluateBoard<true>(&xboardBoard, &std::cout);
+    std::cout << "total: " << total << std::endl;
+}
+
+void XboardModule::protocolUndo() {
+    if (xboardBoard.moveIndex == 0) return;
+    std::cerr << "got undo -- " << xboardBoard.moveIndex << std::endl;
+    Move last = xboardBoard.moveHistory[xboardBoard.moveIndex - 1];
+    unprocessMove(&xboardBoard, last);
+    std::cerr << "now: " << std::endl;
+    std::cerr << "undid " << MoveToString(last) << std::endl;
+    std::cerr << board_to_string(&xboardBoard) << std::endl;
+}
+
+void XboardModule::protocolRemove() {
+    protocolUndo();
+    protocolUndo();
+}
+
+void XboardModule::protocolMove(std::string line) {
+    Move move = CoordStringToMove(&xboardBoard, line);
+    if (!validateMove(&xboardBoard, move)) {
+        std::cout << "Illegal move: " << line << std::endl;
+        return;
+    }
+    if (!gameHasRoom(&xboardBoard)) {
+        std::cout << "Error (game too long): " << line << std::endl;
+        return;
+    }
+    processMove(&xboardBoard, move);
+    internalConsistencyCheck(&xboardBoard, nullptr);
+    std::cerr << board_to_string(&xboardBoard) << std::endl;
+    sendBoardInformation(&xboardBoard);
+    if (getGameResult(&xboardBoard) == 0) searchForMove(&xboardBoard);
+}
+
+void XboardModule::protocolSetBoard(std::string line) {
+    // The position is checked on a scratch record, so that a bad one leaves
+    // the game as it was.
+    std::unique_ptr<ChessBoard> scratch = newChessBoard();
+    std::string fen = afterFirstBlank(line);
+    if (!loadBoardFromFEN(scratch.get(), fen) || !isPlayablePosition(scratch.get())) {
+        std::cout << "tellusererror Illegal position" << std::endl;
+        return;
+    }
+    memcpy(&xboardBoard, scratch.get(), sizeof(xboardBoard));
+    std::cout << board_to_string(&xboardBoard) << std::endl;
+    forceMode = false;
+}
+
+void XboardModule::protocolTime(std::string line) { engineTime = string_to_int(afterFirstBlank(line)); }
+
+void XboardModule::protocolOtime(std::string line) { opponentTime = string_to_int(afterFirstBlank(line)); }
+
+void XboardModule::protocolSt(std::string line) {
+    int seconds = string_to_int(line.size() > 3 ? line.substr(3) : std::string());
+    secondsPerMove = (float)seconds;
+    std::cout << "got st " << floatText(secondsPerMove) << std::endl;
+}
+
+bool XboardModule::isMoveString(std::string line) {
+    if (line.size() < 4) return false;
+    auto isRankDigit = [](char c) { return c >= '1' && c <= '9'; };
+    return isFileLetter(line[0]) && isRankDigit(line[1]) && isFileLetter(line[2]) && isRankDigit(line[3]);
+}
+
+bool XboardModule::validateMove(ChessBoard* board, Move move) {
+    if (move == NO_MOVE || !hasPosition(board)) return false;
+    Move moves[MAX_MOVES];
+    bool white = board->whiteToMove;
+    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
+    for (Move* m = moves; m < end; m++)
+        if (*m == move) return keepsKingSafe(board, move);
+    return false;
+}
+
+void XboardModule::searchForMove(ChessBoard* board) {
+    setTimeoutValue(board);
+    if (forceMode) {
+        std::cerr << "not in force move, not searching for move" << std::endl;
+        return;
+    }
+    if (!hasPosition(board)) {
+        std::cerr << "no position loaded, not searching for move" << std::endl;
+        return;
+    }
+    if (getGameResult(board) != 0) {
+        sendBoardInformation(board);
+        return;
+    }
+    if (!gameHasRoom(board)) {
+        std::cerr << "game too long, not searching for move" << std::endl;
+        return;
+    }
+    search_options options;
+    options.analysisMode = false;
+    options.printStatistics = true;
+    options.printRootMoves = false;
+    options.timeLimit = secondsPerMove;
+    Move move = getMove(board, &options);
+    // No completed iteration (or an answer that does not fit the position):
+    // any legal move beats none.
+    if (!validateMove(board, move)) move = firstLegalMove(board);
+    if (move == 0) return;
+    std::cout << "move " << MoveToXboardString(move) << std::endl;
+    doMove(board, move);
+}
+
+void XboardModule::doMove(ChessBoard* board, Move move) {
+    processMove(board, move);
+    sendBoardInformation(board);
+    internalConsistencyCheck(board, nullptr);
+    std::cerr << board_to_string(board) << std::endl;
+    std::cerr << "ready to wait for another move now " << std::endl;
+}
+
+void XboardModule::analyzeBoard(ChessBoard* board) {
+    if (!hasPosition(board)) return;
+    search_options options;
+    options.analysisMode = true;
+    options.printStatistics = true;
+    options.printRootMoves = true;
+    options.timeLimit = ANALYSIS_TIME_LIMIT;
+    getMove(board, &options);
+}
+
+void XboardModule::setTimeoutValue(ChessBoard* board) {
+    int movesLeft = 41 - board->fullMoveNumber % 41;
+    secondsPerMove = (float)(engineTime / (movesLeft * 100.0));
+    std::cerr << "searching for " << floatText(secondsPerMove) << " seconds..." << std::endl;
+}
+
+void XboardModule::sendBoardInformation(ChessBoard* board) {
+    switch (getGameResult(board)) {
+        case 1: std::cout << "result 1-0 {White mates}" << std::endl; break;
+        case -1: std::cout << "result 0-1 {Black mates}" << std::endl; break;
+        case 2: std::cout << "result 1/2-1/2 {Draw}" << std::endl; break;
+        case 3: std::cout << "result 1/2-1/2 {Lack of material to force checkmate}" << std::endl; break;
+        default: break;
+    }
+}

@@ -49,4 +49,13 @@ private:
     float secondsPerMove;
     int engineTime;
     int opponentTime;
+    // The last analysis search ended on its own (book move, mate, no move):
+    // the loop waits for a command before searching again.
+    bool analysisIdle;
+
+    // Handles one command line; false when the run is to end.
+    bool dispatch(const std::string& line);
+    // Blocks for the next command line while analysis has nothing to search;
+    // false at the end of input.
+    bool waitForAnalysisCommand(std::string& line);
 };

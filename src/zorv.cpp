@@ -96,6 +96,9 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
 }
 
 int main(int argc, char** argv) {
+    // Standard input gets a buffer of its own, so that the search's poll can see
+    // lines that arrived together with an earlier one.
+    std::ios::sync_with_stdio(false);
     PerftSettings perft;
     po::options_description all = buildOptions(perft);
     po::variables_map vm;

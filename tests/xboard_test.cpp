@@ -1,0 +1,397 @@
+// The protocol driver: its pieces in process, and whole sessions fed to the
+// built engine.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "board.h"
+#include "e2e.h"
+#include "move.h"
+#include "movegen.h"
+#include "moveprocess.h"
+#include "xboard.h"
+
+namespace {
+
+const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const FEATURES = "feature myname=\"zorv 0.1.0\" setboard=1 sigint=0 sigterm=0 done=1 \n";
+// The start position as the board printout shows it.
+const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
+
+std::unique_ptr<ChessBoard> boardFromFEN(const std::string& fen) {
+    std::unique_ptr<ChessBoard> board = newChessBoard();
+    EXPECT_TRUE(loadBoardFromFEN(board.get(), fen)) << fen;
+    return board;
+}
+
+size_t count(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) n++;
+    return n;
+}
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+    return found;
+}
+
+EngineRun session(const std::string& input) { return runEngine({"--random", "5"}, input); }
+
+// The engine's reply is one "move" line naming a legal move of the position.
+void expectOneLegalReply(const EngineRun& run, const std::string& fenBeforeReply) {
+    std::vector<std::string> moves = linesStartingWith(run.out, "move ");
+    ASSERT_EQ(moves.size(), 1u) << run.out;
+    std::unique_ptr<ChessBoard> board = boardFromFEN(fenBeforeReply);
+    XboardModule module;
+    Move reply = CoordStringToMove(board.get(), moves[0].substr(5));
+    EXPECT_TRUE(module.validateMove(board.get(), reply)) << moves[0];
+}
+
+}  // namespace
+
+// ---- Pieces of the driver, in process ----
+
+TEST(XboardMoveShape, AcceptsTwoSquaresWithRankNineAndAnyTail) {
+    XboardModule module;
+    struct Case {
+        const char* line;
+        bool shape;
+    } cases[] = {
+        {"e2e4", true},  {"e7e8q", true},  {"e7e8Q", true}, {"a1h8xyz", true}, {"a9a9", true},
+        {"e2e", false},  {"", false},      {"i2e4", false}, {"e0e4", false},   {"E2E4", false},
+        {"exit", false}, {"eval", false},  {"e2-e4", false}, {"h1a0", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(module.isMoveString(c.line), c.shape) << c.line;
+}
+
+TEST(XboardValidateMove, AcceptsOnlyLegalMoves) {
+    XboardModule module;
+    // The bishop on e2 is pinned by the rook on e7; the king on e1 is not in check.
+    std::unique_ptr<ChessBoard> pinned = boardFromFEN("4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1");
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"e2d3", false},  // leaves the king open to the rook
+        {"e1e2", false},  // own man on the target
+        {"e1d1", true},
+        {"e1f2", true},
+        {"e2e4", false},  // not a bishop move
+        {"e7e6", false},  // the other side's man
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(module.validateMove(pinned.get(), CoordStringToMove(pinned.get(), c.text)), c.valid) << c.text;
+    EXPECT_FALSE(module.validateMove(pinned.get(), NO_MOVE));
+    EXPECT_FALSE(module.validateMove(pinned.get(), 0));
+    // A king stepping into check is refused as well.
+    std::unique_ptr<ChessBoard> kings = boardFromFEN("4k3/8/8/8/8/8/8/R3K2r w - - 0 1");
+    EXPECT_FALSE(module.validateMove(kings.get(), CoordStringToMove(kings.get(), "e1f1")));
+    EXPECT_TRUE(module.validateMove(kings.get(), CoordStringToMove(kings.get(), "e1e2")));
+    // The board is as it was.
+    EXPECT_EQ(boardToFEN(pinned.get()), boardToFEN(boardFromFEN("4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1").get()));
+    // Nothing is legal on a record that holds no position.
+    std::unique_ptr<ChessBoard> empty = newChessBoard();
+    EXPECT_FALSE(module.validateMove(empty.get(), makeMoveWord(1, 52, 36)));
+}
+
+TEST(XboardClock, SharesTheRemainingTimeOverAFortyOneMovePeriod) {
+    XboardModule module;
+    std::unique_ptr<ChessBoard> board = boardFromFEN(START);
+    struct Case {
+        const char* timeLine;
+        int fullMove;
+        const char* expected;
+    } cases[] = {
+        {"time 30000", 1, "searching for 7.5 seconds...\n"},
+        {"time 30000", 40, "searching for 300 seconds...\n"},
+        {"time 30000", 41, "searching for 7.31707 seconds...\n"},
+        {"time 30000", 42, "searching for 7.5 seconds...\n"},
+        {"time 30000", 82, "searching for 7.31707 seconds...\n"},
+        {"time 100", 1, "searching for 0.025 seconds...\n"},
+        {"time 0", 1, "searching for 0 seconds...\n"},
+        // No number: the clock reads 0 and the run goes on.
+        {"time", 1, "searching for 0 seconds...\n"},
+        {"time abc", 1, "searching for 0 seconds...\n"},
+    };
+    for (const Case& c : cases) {
+        module.protocolTime(c.timeLine);
+        board->fullMoveNumber = c.fullMove;
+        testing::internal::CaptureStderr();
+        module.setTimeoutValue(board.get());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.timeLine << " at move " << c.fullMove;
+    }
+}
+
+TEST(XboardClock, OtimAndStWithoutANumberStoreZero) {
+    XboardModule module;
+    testing::internal::CaptureStdout();
+    module.protocolOtime("otim");
+    module.protocolOtime("otim 500");
+    module.protocolSt("st");
+    module.protocolSt("st ");
+    module.protocolSt("st 30");
+    module.protocolSt("stop");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "got st 0\ngot st 0\ngot st 30\ngot st 0\n");
+}
+
+// ---- Whole sessions ----
+
+TEST(XboardSession, HandshakeAndUnknownCommands) {
+    EngineRun run = session("xboard\nprotover 2\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("\n") + FEATURES);
+
+    run = session("level 40 5 0\nping 7\nhard\n\nst 30\nstop\nsd 4\nrandom\npost\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              "didn't understand level 40 5 0\n"
+              "didn't understand ping 7\n"
+              "didn't understand hard\n"
+              "didn't understand \n"
+              "got st 30\n"
+              "got st 0\n"
+              "didn't understand sd 4\n"
+              "didn't understand post\n");
+}
+
+TEST(XboardSession, EndOfInputEndsTheRun) {
+    EngineRun run = session("new\n");
+    EXPECT_EQ(run.status, 0);
+    run = session("new");  // no newline after the last line
+    EXPECT_EQ(run.status, 0);
+    run = session("");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(XboardSession, EngineAnswersTheInterfacesMove) {
+    EngineRun run = session("new\ntime 100\notim 100\ne2e4\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    expectOneLegalReply(run, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    EXPECT_NE(run.err.find("searching for 0.025 seconds...\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ready to wait for another move now \n"), std::string::npos);
+    // The reply is the first move of the line of the last completed iteration
+    // (statistics lines: depth, score, time, nodes, then the line).
+    std::string lastLine;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);)
+        if (!line.empty() && isdigit((unsigned char)line[0]) && line.find("  ") != std::string::npos) lastLine = line;
+    ASSERT_FALSE(lastLine.empty()) << run.err;
+    std::string firstOfLine = lastLine.substr(lastLine.find("  ") + 2);
+    firstOfLine = firstOfLine.substr(0, firstOfLine.find(' '));
+    std::unique_ptr<ChessBoard> board = boardFromFEN("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    std::string reply = linesStartingWith(run.out, "move ")[0].substr(5);
+    EXPECT_EQ(MoveToString(CoordStringToMove(board.get(), reply)), firstOfLine) << lastLine;
+}
+
+// With no "time" the budget is 0 seconds: the search cannot finish an
+// iteration, and the engine still plays a legal move.
+TEST(XboardSession, GoWithoutAClockStillPlaysALegalMove) {
+    EngineRun run = session("new\ngo\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    expectOneLegalReply(run, START);
+    EXPECT_NE(run.err.find("searching for 0 seconds...\n"), std::string::npos);
+}
+
+TEST(XboardSession, ForceModePlaysMovesWithoutAnswering) {
+    EngineRun run = session("new\nforce\ne2e4\ne7e5\neval\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 0u) << run.out;
+    EXPECT_EQ(count(run.err, "not in force move, not searching for move\n"), 2u);
+    EXPECT_NE(run.out.find("rnbqkbnr\npppp.ppp\n........\n....p...\n....P...\n........\nPPPP.PPP\nRNBQKBNR\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(linesStartingWith(run.out, "total: ").size(), 1u);
+
+    // "go" leaves force mode and the engine moves for the side to move.
+    run = session("new\nforce\ne2e4\ntime 100\ngo\nquit\n");
+    expectOneLegalReply(run, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+}
+
+TEST(XboardSession, IllegalMovesLeaveThePositionAlone) {
+    EngineRun run = session(
+        "new\nforce\ne2e5\ne7e5\ne2e9\na9a1\ne1e2\ne7e8\ne2e4\ne2e4\nundo\neval\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> illegal = linesStartingWith(run.out, "Illegal move: ");
+    EXPECT_EQ(illegal, (std::vector<std::string>{"Illegal move: e2e5", "Illegal move: e7e5", "Illegal move: e2e9",
+                                                 "Illegal move: a9a1", "Illegal move: e1e2", "Illegal move: e7e8",
+                                                 "Illegal move: e2e4"}));
+    // The one legal e2e4 was undone: the start position again.
+    EXPECT_NE(run.out.find(START_DIAGRAM), std::string::npos) << run.out;
+}
+
+TEST(XboardSession, MoveThatExposesTheOwnKingIsIllegal) {
+    EngineRun run = session("setboard 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1\nforce\ne2d3\ne1d1\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesStartingWith(run.out, "Illegal move: "), std::vector<std::string>{"Illegal move: e2d3"});
+    EXPECT_EQ(count(run.err, "not in force move, not searching for move\n"), 1u) << "e1d1 was played";
+}
+
+TEST(XboardSession, PromotionNeedsALowerCaseLetter) {
+    EngineRun run = session("setboard 8/4P3/8/8/8/8/k7/4K3 w - - 0 1\nforce\ne7e8Q\ne7e8\ne7e8q\neval\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesStartingWith(run.out, "Illegal move: "),
+              (std::vector<std::string>{"Illegal move: e7e8Q", "Illegal move: e7e8"}));
+    EXPECT_NE(run.out.find("....Q...\n........\n"), std::string::npos) << run.out;
+
+    run = session("setboard 8/8/8/8/8/8/k3p3/7K b - - 0 1\nforce\ne2e1n\neval\nquit\n");
+    EXPECT_TRUE(linesStartingWith(run.out, "Illegal move: ").empty()) << run.out;
+    EXPECT_NE(run.out.find("....n..K\n"), std::string::npos) << run.out;
+}
+
+TEST(XboardSession, UndoAndRemoveTakeBackMoves) {
+    EngineRun run = session("new\nundo\nremove\nforce\ne2e4\ne7e5\ng1f3\nundo\nremove\nundo\neval\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(count(run.err, "got undo -- "), 3u) << run.err;
+    size_t first = run.err.find("got undo -- 3\nnow: \nundid Nf3\n");
+    size_t second = run.err.find("got undo -- 2\nnow: \nundid e5\n");
+    size_t third = run.err.find("got undo -- 1\nnow: \nundid e4\n");
+    ASSERT_NE(first, std::string::npos) << run.err;
+    ASSERT_NE(second, std::string::npos) << run.err;
+    ASSERT_NE(third, std::string::npos) << run.err;
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, third);
+    EXPECT_NE(run.out.find(START_DIAGRAM), std::string::npos) << run.out;
+    EXPECT_EQ(count(run.err, " seconds...\n"), 3u) << "one clock reading per move, none for undo";
+}
+
+TEST(XboardSession, MateByTheInterfaceEndsTheGame) {
+    struct Case {
+        const char* fen;
+        const char* mate;
+        const char* result;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", "result 1-0 {White mates}\n"},
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", "a8a1", "result 0-1 {Black mates}\n"},
+    };
+    for (const Case& c : cases) {
+        EngineRun run = session(std::string("setboard ") + c.fen + "\n" + c.mate + "\ngo\nquit\n");
+        EXPECT_EQ(run.status, 0);
+        // The board from setboard, then the result line; "go" repeats it.
+        EXPECT_EQ(count(run.out, c.result), 2u) << run.out;
+        EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 0u) << run.out;
+        EXPECT_EQ(run.err.find("ready to wait"), std::string::npos) << run.err;
+        EXPECT_EQ(count(run.err, " seconds...\n"), 1u) << "only the clock reading of go";
+    }
+}
+
+TEST(XboardSession, EngineTurnInAFinishedGameGivesTheResultAndNoMove) {
+    struct Case {
+        const char* fen;
+        const char* result;
+    } cases[] = {
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "result 1/2-1/2 {Draw}\n"},
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "result 1-0 {White mates}\n"},
+        {"4k3/8/8/8/8/8/8/4KN2 w - - 0 1", "result 1/2-1/2 {Lack of material to force checkmate}\n"},
+    };
+    for (const Case& c : cases) {
+        EngineRun run = session(std::string("setboard ") + c.fen + "\ntime 100\ngo\nquit\n");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(count(run.out, c.result), 1u) << c.fen << "\n" << run.out;
+        EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 0u) << run.out;
+    }
+}
+
+TEST(XboardSession, BadSetboardKeepsThePreviousPosition) {
+    const std::string good = "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n";
+    for (const char* bad : {"setboard", "setboard ", "setboard garbage", "setboard 4k3/8/8/8/8/8/4P3/4K3",
+                            "setboard 4k3/8/8/8/8/8/4P3/4KK2 w - - 0 1", "setboard 8/8/8/8/8/8/4P3/4K3 w - - 0 1",
+                            "setboard k7/8/8/8/8/8/8/R3K3 w - - 0 1"}) {
+        EngineRun run = session(good + "force\n" + bad + "\ne2e4\neval\nquit\n");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(count(run.out, "tellusererror Illegal position\n"), 1u) << bad << "\n" << run.out;
+        // The pawn move was played on the old position, and force mode held.
+        EXPECT_TRUE(linesStartingWith(run.out, "Illegal move: ").empty()) << bad << "\n" << run.out;
+        EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 0u) << bad;
+        EXPECT_NE(run.out.find("....k...\n........\n........\n........\n....P...\n"), std::string::npos) << run.out;
+    }
+    // The loader's own complaint reaches standard error.
+    EngineRun run = session("setboard 4k3/8/8/8/8/8/4X3/4K3 w - - 0 1\nquit\n");
+    EXPECT_NE(run.err.find("couldn't figure out piece for X"), std::string::npos) << run.err;
+}
+
+TEST(XboardSession, NothingIsPlayedBeforeAPositionIsLoaded) {
+    EngineRun run = session("e2e4\ntime 100\ngo\nundo\nremove\nnew\ne2e4\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesStartingWith(run.out, "Illegal move: "), std::vector<std::string>{"Illegal move: e2e4"});
+    // Only the answer to the e2e4 played after "new".
+    EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 1u) << run.out;
+}
+
+TEST(XboardSession, GameLongerThanTheHistoryIsRefused) {
+    std::string input = "new\nforce\n";
+    for (int i = 0; i < MAX_GAME_MOVES / 4; i++) input += "g1f3\ng8f6\nf3g1\nf6g8\n";
+    input += "g1f3\ngo\nh2h5\nundo\nf6g8\ng1f3\nquit\n";
+    EngineRun run = session(input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesStartingWith(run.out, "Error (game too long): "),
+              (std::vector<std::string>{"Error (game too long): g1f3", "Error (game too long): g1f3"}));
+    EXPECT_EQ(linesStartingWith(run.out, "Illegal move: "), std::vector<std::string>{"Illegal move: h2h5"});
+    EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 0u);
+}
+
+// ---- Analysis ----
+
+TEST(XboardAnalysis, StatusRequestAndExit) {
+    EngineRun run = session("new\nanalyze\n.\nexit\neval\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> stats = linesStartingWith(run.out, "stat01: ");
+    ASSERT_EQ(stats.size(), 1u) << run.out;
+    long hundredths = -1, nodes = -1;
+    EXPECT_EQ(sscanf(stats[0].c_str(), "stat01: %ld %ld", &hundredths, &nodes), 2) << stats[0];
+    EXPECT_GE(hundredths, 0);
+    EXPECT_GT(nodes, 0);
+    // One analysis search, then the board; after "exit" commands run as usual.
+    EXPECT_EQ(count(run.out, START_DIAGRAM), 2u) << "after analysis and from eval";
+    EXPECT_EQ(linesStartingWith(run.out, "total: ").size(), 1u);
+    EXPECT_LT(run.out.find("stat01: "), run.out.find("total: "));
+}
+
+TEST(XboardAnalysis, QuitEndsTheRunDuringAnalysis) {
+    EngineRun run = session("new\nanalyze\n.\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesStartingWith(run.out, "stat01: ").size(), 1u) << run.out;
+    EXPECT_NE(run.err.find("got quit during analysis and did not recognize it -- quitting\n"), std::string::npos);
+}
+
+// A queued move is played; with force mode off the engine answers it, and the
+// next analysis search runs on the new position.
+TEST(XboardAnalysis, QueuedMovesChangeTheAnalysedPosition) {
+    EngineRun run = session("new\nforce\nanalyze\ne2e4\nexit\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 0u) << run.out;
+    EXPECT_NE(run.out.find("\n....P...\n........\nPPPP.PPP\n"), std::string::npos) << run.out;
+
+    run = session("new\ntime 100\nanalyze\ne2e4\nexit\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 1u) << run.out;
+}
+
+// A search that ends on its own (mate found, or no move to search) does not
+// start again until a command arrives.
+TEST(XboardAnalysis, FinishedSearchWaitsForTheNextCommand) {
+    struct Case {
+        const char* fen;
+        const char* diagramRow;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "R.....K.\n"},  // mate in one
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "......K.\n"},  // already mated
+    };
+    for (const Case& c : cases) {
+        EngineRun run = session(std::string("setboard ") + c.fen + "\nanalyze\n.\n\nexit\nquit\n");
+        EXPECT_EQ(run.status, 0);
+        // From setboard and after the single analysis search.
+        EXPECT_EQ(count(run.out, c.diagramRow), 2u) << run.out;
+        EXPECT_EQ(linesStartingWith(run.out, "didn't understand").size(), 0u) << run.out;
+
+        // End of input while waiting ends the run.
+        run = session(std::string("setboard ") + c.fen + "\nanalyze\n");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(count(run.out, c.diagramRow), 2u) << run.out;
+    }
+}
