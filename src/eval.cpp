@@ -362,14 +362,27 @@ int getElementScore(short pieceCode, short) {
     }
 }
 
+// The key of the position after `index` moves. A null move leaves its history
+// slot unwritten, so the key after one is that of the position before it with
+// the other side to move (a null move changes nothing else the key covers).
+static u64 historyKey(ChessBoard* board, int index) {
+    if (index == board->moveIndex) return board->zobristHashKey;
+    u64 sideToggle = 0;
+    while (index > 0 && board->moveHistory[index - 1] == 0) {
+        sideToggle ^= zobristWhiteToMove;
+        index--;
+    }
+    return board->zobristKeyHistory[index] ^ sideToggle;
+}
+
 // True when some position since the last capture or pawn move, the present
 // one included, has occurred three times.
 bool checkForRepetition(ChessBoard* board) {
     u64 window[HISTORY_SIZE];
     int n = 0;
-    window[n++] = board->zobristKeyHistory[board->moveIndex];
+    window[n++] = historyKey(board, board->moveIndex);
     for (int i = board->moveIndex - 1; i >= 0; i--) {
-        window[n++] = board->zobristKeyHistory[i];
+        window[n++] = historyKey(board, i);
         Move m = board->moveHistory[i];
         if (moveCaptured(m) != 0 || movePiece(m) == WHITE_PAWN) break;
     }
