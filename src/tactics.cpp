@@ -1,11 +1,140 @@
-// Placeholder until the tactics modes are built.
+// Tactics run modes. A position is searched for a fixed time and the move
+// found is compared with the accepted answers. The file mode reads EPD lines
+// of the form
+//   <placement> <side> <castling> <en passant> bm <answers>; id "<name>";
+// and keeps a running score.
 #include "tactics.h"
+
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+#include "board.h"
+#include "move.h"
+#include "movegen.h"
+#include "moveprocess.h"
+#include "search.h"
+
+static void eraseFirst(std::string& text, char c) {
+    size_t at = text.find(c);
+    if (at != std::string::npos) text.erase(at, 1);
+}
+
+bool matchesExpectedMoves(const std::string& expectedMoves, Move move) {
+    std::string reported = MoveToString(move);
+    std::string coordinates = offset_to_string((short)moveFrom(move)) + offset_to_string((short)moveTo(move));
+    std::istringstream answers(expectedMoves);
+    std::string answer;
+    while (answers >> answer) {
+        eraseFirst(answer, '+');
+        eraseFirst(answer, '#');
+        if (answer == reported || answer == coordinates) return true;
+    }
+    return false;
+}
+
+static bool hasLegalMove(ChessBoard* board) {
+    bool white = board->whiteToMove;
+    Move moves[MAX_MOVES];
+    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
+    for (Move* m = moves; m < end; m++) {
+        if (!processMove(board, *m)) continue;
+        bool leavesKingInCheck = isKingInCheck(board, white ? WHITE_KING : BLACK_KING);
+        unprocessMove(board, *m);
+        if (!leavesKingInCheck) return true;
+    }
+    return false;
+}
+
 TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout)
     : fen(fen), expectedMoves(expectedMoves), successful(false), timeout(timeout) {}
-void TacticsModule::run() {}
+
+void TacticsModule::run() {
+    successful = false;
+    moveString = MoveToString(NO_MOVE);
+    std::unique_ptr<ChessBoard> board = newChessBoard();
+    // The loader reports a bad FEN itself; nothing is searched on what it left.
+    if (!loadBoardFromFEN(board.get(), fen)) return;
+    // Without one king a side, or with the side not to move in check, the
+    // search would play on a position that cannot arise in a game.
+    if (!isPlayablePosition(board.get())) {
+        std::cerr << "illegal position; nothing to search" << std::endl;
+        return;
+    }
+    if (!hasLegalMove(board.get())) {
+        std::cerr << "no legal move in this position; nothing to search" << std::endl;
+        return;
+    }
+    search_options options;
+    options.analysisMode = false;
+    options.printStatistics = true;
+    options.printRootMoves = false;
+    options.timeLimit = (float)timeout;
+    Move move = getMove(board.get(), &options);
+    moveString = MoveToString(move);
+    successful = matchesExpectedMoves(expectedMoves, move);
+}
+
 bool TacticsModule::wasSuccessful() { return successful; }
+
 std::string TacticsModule::getMoveString() { return moveString; }
+
 TacticsFileModule::TacticsFileModule(std::string fileName, int timeout)
     : fileName(fileName), succeeded(0), attempted(0), failed(0), timeout(timeout) {}
-void TacticsFileModule::run() {}
-void TacticsFileModule::outputStats() {}
+
+void TacticsFileModule::run() {
+    std::ifstream in(fileName);
+    // A directory opens like a file but cannot be read.
+    if (!in || (in.peek(), in.bad())) {
+        std::cerr << "error reading file" << std::endl;
+        return;
+    }
+    in.clear();  // an empty file still gets its one (empty) read below
+    // Every read is scored, the empty one at the end of the file included.
+    while (in.good()) {
+        std::string line;
+        std::getline(in, line);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t bm = line.find("bm");
+        if (bm != std::string::npos) {
+            size_t semicolon = line.find(';', bm);
+            if (semicolon == std::string::npos || semicolon < bm + 3 || semicolon + 6 >= line.size()) {
+                std::cerr << "malformed EPD line skipped: " << line << std::endl;
+            } else {
+                std::string fen = line.substr(0, bm);
+                std::string expected = line.substr(bm + 3, semicolon - bm - 3);
+                std::string rest = line.substr(semicolon + 6);
+                std::string name = rest.substr(0, rest.find("\";"));
+                std::cout << name << "\t\t\t" << fen << std::endl;
+                std::cout << "expected: " << expected << " ... " << std::endl;
+                TacticsModule module(fen, expected, timeout);
+                module.run();
+                attempted++;
+                std::cout << "received: " << module.getMoveString();
+                if (module.wasSuccessful()) {
+                    std::cout << " (SUCCESS)" << std::endl;
+                    succeeded++;
+                } else {
+                    failed++;
+                    std::cout << " (FAILURE; Expected: " << expected << ")" << std::endl;
+                    incorrectAnswers.push_back(rest.substr(0, rest.size() - 1));
+                }
+            }
+        }
+        outputStats();
+        if (!incorrectAnswers.empty()) {
+            std::cout << "incorrect answers: " << std::endl;
+            std::cout << "\t[";
+            for (const std::string& entry : incorrectAnswers) std::cout << " " << entry;
+            std::cout << " ]" << std::endl;
+        }
+    }
+}
+
+void TacticsFileModule::outputStats() {
+    // No position tried yet counts as a rate of nought.
+    double rate = attempted > 0 ? 100.0 * succeeded / attempted : 0.0;
+    std::cout << std::fixed << std::setprecision(2);
+    std::cout << "succeeded " << succeeded << " / " << attempted << " (" << rate << "%)" << std::endl;
+}

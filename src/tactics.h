@@ -5,7 +5,13 @@
 #include <list>
 #include <string>
 
+#include "common.h"
 #include "zorv.h"
+
+// Whether the move is one of the accepted answers (white-space separated, in
+// report notation with check and mate signs allowed, or as from- and
+// to-square coordinates).
+bool matchesExpectedMoves(const std::string& expectedMoves, Move move);
 
 class TacticsModule : public Module {
 public:
