@@ -217,6 +217,9 @@ static bool nullMoveFailsHigh(ChessBoard* board, short iterationDepth, short dep
     }
     info->nullMoveInProgress = false;
     unprocessNullMove(board);
+    // The reduced search leaves its own depth behind (negative after a table
+    // hit); the move ordering of this node needs this node's depth.
+    board->searchDepth = depth;
     return score >= beta;
 }
 

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "search.h"
+#include "transpositiontable.h"
+
+namespace {
+
+const u64 KEY = 0x123456789ABCDEF0ULL;
+// Differs from KEY only above bit 20, so both land in one slot.
+const u64 SLOT_MATE = KEY ^ (1ULL << 40);
+
+class TranspositionTableTest : public testing::Test {
+protected:
+    void SetUp() override {
+        transpositionTable.clear();
+        savedSwitch = ancientSwitch;
+    }
+    void TearDown() override {
+        transpositionTable.clear();
+        ancientSwitch = savedSwitch;
+    }
+    void record(u64 key, int move, short depth, short score, short flag) {
+        transpositionTable.recordHash(key, move, depth, score, flag, &stats);
+    }
+
+    search_statistics stats;
+    bool savedSwitch = false;
+};
+
+}  // namespace
+
+TEST_F(TranspositionTableTest, EmptySlotsAnswerNothing) {
+    EXPECT_EQ(transpositionTable.getKey(KEY), nullptr);
+    EXPECT_EQ(transpositionTable.getMove(KEY), 0);
+    EXPECT_FALSE(transpositionTable.hasValue(KEY, -32, -30000, 30000));
+    EXPECT_EQ(transpositionTable.probeHash(KEY, 0, -30000, 30000), 0);
+}
+
+TEST_F(TranspositionTableTest, StoresEveryFieldAndClearEmptiesTheSlot) {
+    record(KEY, 12345, 7, -321, LOWER_BOUND);
+    HashEntry* entry = transpositionTable.getKey(KEY);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->key, KEY);
+    EXPECT_EQ(entry->move, 12345);
+    EXPECT_EQ(entry->depth, 7);
+    EXPECT_EQ(entry->flag, LOWER_BOUND);
+    EXPECT_EQ(entry->score, -321);
+    EXPECT_EQ(entry->ancient, ancientSwitch);
+    EXPECT_EQ(transpositionTable.getMove(KEY), 12345);
+    EXPECT_EQ(transpositionTable.hash(KEY), (int)(KEY & 0x1FFFFF));
+
+    transpositionTable.clear();
+    EXPECT_EQ(transpositionTable.getKey(KEY), nullptr);
+    EXPECT_EQ(transpositionTable.getMove(KEY), 0);
+    EXPECT_FALSE(transpositionTable.hasValue(KEY, 0, -30000, 30000));
+}
+
+TEST_F(TranspositionTableTest, DraftAnswersOnlyProbesNoDeeperThanItself) {
+    record(KEY, 1, 3, 77, EXACT_SCORE);
+    for (short depth : {-5, 0, 2, 3}) {
+        EXPECT_TRUE(transpositionTable.hasValue(KEY, depth, -100, 100)) << depth;
+        EXPECT_EQ(transpositionTable.probeHash(KEY, depth, -100, 100), 77) << depth;
+    }
+    EXPECT_FALSE(transpositionTable.hasValue(KEY, 4, -100, 100));
+    EXPECT_EQ(transpositionTable.probeHash(KEY, 4, -100, 100), 0);
+}
+
+TEST_F(TranspositionTableTest, BoundsAnswerOnlyOutsideTheWindowAndAnswerWithItsEdge) {
+    struct Case {
+        short flag;
+        int alpha, beta;
+        bool answers;
+        int answer;
+    };
+    const Case cases[] = {
+        {EXACT_SCORE, 100, 200, true, 10},  // exact: any window, the stored score
+        {EXACT_SCORE, -200, -100, true, 10},
+        {UPPER_BOUND, 10, 50, true, 10},
+        {UPPER_BOUND, 20, 50, true, 20},
+        {UPPER_BOUND, 9, 50, false, 0},
+        {LOWER_BOUND, -50, 10, true, 10},
+        {LOWER_BOUND, -50, 5, true, 5},
+        {LOWER_BOUND, -50, 11, false, 0},
+    };
+    for (const Case& c : cases) {
+        transpositionTable.clear();
+        record(KEY, 1, 4, 10, c.flag);
+        SCOPED_TRACE(testing::Message() << "flag " << c.flag << " window " << c.alpha << ".." << c.beta);
+        EXPECT_EQ(transpositionTable.hasValue(KEY, 4, c.alpha, c.beta), c.answers);
+        EXPECT_EQ(transpositionTable.probeHash(KEY, 4, c.alpha, c.beta), c.answer);
+    }
+}
+
+TEST_F(TranspositionTableTest, DeeperEntryOfThisSearchIsKeptAgainstShallowerStores) {
+    record(KEY, 111, 5, 50, EXACT_SCORE);
+    record(KEY, 222, 2, 60, EXACT_SCORE);        // same position, shallower
+    record(SLOT_MATE, 333, 2, 70, EXACT_SCORE);  // another position, shallower
+    HashEntry* entry = transpositionTable.getKey(KEY);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->key, KEY);
+    EXPECT_EQ(entry->move, 111);
+    EXPECT_EQ(entry->depth, 5);
+    EXPECT_EQ(entry->score, 50);
+    EXPECT_EQ(stats.hashWrites, 1u);
+
+    record(SLOT_MATE, 444, 5, 80, UPPER_BOUND);  // equal draft replaces, whoever it belongs to
+    entry = transpositionTable.getKey(KEY);
+    EXPECT_EQ(entry->key, SLOT_MATE);
+    EXPECT_EQ(entry->move, 444);
+    EXPECT_EQ(stats.hashWrites, 2u);
+
+    record(SLOT_MATE, 555, 9, 90, EXACT_SCORE);  // deeper replaces
+    EXPECT_EQ(transpositionTable.getMove(SLOT_MATE), 555);
+    EXPECT_EQ(stats.hashWrites, 3u);
+}
+
+TEST_F(TranspositionTableTest, KeysAgreeingInTheLow21BitsShareOneSlot) {
+    ASSERT_EQ(transpositionTable.hash(KEY), transpositionTable.hash(SLOT_MATE));
+    ASSERT_NE(transpositionTable.hash(KEY), transpositionTable.hash(KEY ^ (1ULL << 20)));
+    record(KEY, 111, 3, 10, EXACT_SCORE);
+    record(SLOT_MATE, 222, 3, 20, EXACT_SCORE);
+    EXPECT_FALSE(transpositionTable.hasValue(KEY, 0, -100, 100));
+    EXPECT_EQ(transpositionTable.probeHash(KEY, 0, -100, 100), 0);
+    EXPECT_TRUE(transpositionTable.hasValue(SLOT_MATE, 0, -100, 100));
+    // The move is handed out without comparing keys.
+    EXPECT_EQ(transpositionTable.getMove(KEY), 222);
+    // A key one bit higher up in the index has a slot of its own.
+    EXPECT_EQ(transpositionTable.getMove(KEY ^ (1ULL << 20)), 0);
+}
+
+TEST_F(TranspositionTableTest, EntryOfTheOtherGenerationIsAlwaysReplaced) {
+    record(KEY, 111, 9, 10, EXACT_SCORE);
+    ancientSwitch = !ancientSwitch;
+    record(SLOT_MATE, 222, 1, 20, EXACT_SCORE);
+    HashEntry* entry = transpositionTable.getKey(KEY);
+    EXPECT_EQ(entry->key, SLOT_MATE);
+    EXPECT_EQ(entry->depth, 1);
+    EXPECT_EQ(entry->ancient, ancientSwitch);
+    EXPECT_EQ(stats.hashWrites, 2u);
+    // Now of the current generation, it is protected again.
+    record(KEY, 333, 0, 30, EXACT_SCORE);
+    EXPECT_EQ(transpositionTable.getMove(KEY), 222);
+    EXPECT_EQ(stats.hashWrites, 2u);
+}
+
+TEST_F(TranspositionTableTest, DraftIsASixBitSignedField) {
+    record(KEY, 1, 31, 10, EXACT_SCORE);
+    EXPECT_EQ(transpositionTable.getKey(KEY)->depth, 31);
+    transpositionTable.clear();
+
+    record(KEY, 1, 32, 10, EXACT_SCORE);
+    EXPECT_EQ(transpositionTable.getKey(KEY)->depth, -32);
+    EXPECT_TRUE(transpositionTable.hasValue(KEY, -32, -100, 100));
+    EXPECT_FALSE(transpositionTable.hasValue(KEY, 0, -100, 100));
+    // Read back as -32, it protects nothing: a draft of 1 takes the slot.
+    record(SLOT_MATE, 2, 1, 20, EXACT_SCORE);
+    EXPECT_EQ(transpositionTable.getMove(KEY), 2);
+}
+
+TEST_F(TranspositionTableTest, MateScoresRoundTrip) {
+    for (short score : {15000, -15000, 14997, -14999}) {
+        transpositionTable.clear();
+        record(KEY, 0, 2, score, EXACT_SCORE);
+        EXPECT_EQ(transpositionTable.probeHash(KEY, 2, -20000, 20000), score);
+    }
+}
