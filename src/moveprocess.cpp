@@ -11,11 +11,11 @@ static void abortWith(const std::string& message) {
     raise(SIGABRT);
 }
 
-static bool historyFull(ChessBoard* board, Move move) {
-    if (board->moveIndex + 1 < HISTORY_SIZE) return false;
-    std::cerr << "move " << MoveToString(move) << " refused: the game history has no room for another move"
-              << std::endl;
-    return true;
+// The history needs entry moveIndex + 1 for the position after the move.
+static inline bool historyFull(ChessBoard* board) { return board->moveIndex + 1 >= HISTORY_SIZE; }
+
+static void refuse(const std::string& what) {
+    std::cerr << what << " refused: the game history has no room for another move" << std::endl;
 }
 
 static void saveMiscInfo(ChessBoard* board) {
@@ -58,7 +58,10 @@ static void checkColoursApart(ChessBoard* board, Move move, bool white, bool und
 }
 
 bool processMove(ChessBoard* board, Move move) {
-    if (historyFull(board, move)) return false;
+    if (historyFull(board)) {
+        refuse("move " + MoveToString(move));
+        return false;
+    }
     bool white = board->whiteToMove;
     int k = board->moveIndex;
     saveMiscInfo(board);
@@ -259,7 +262,10 @@ void unprocessMove(ChessBoard* board, Move move) {
 }
 
 void processNullMove(ChessBoard* board) {
-    if (historyFull(board, 0)) return;
+    if (historyFull(board)) {
+        refuse("null move");
+        return;
+    }
     int k = board->moveIndex;
     saveMiscInfo(board);
     toggleWhiteToMove(board);

@@ -1,10 +1,131 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "e2e.h"
+
+namespace {
+
+const char* const USAGE =
+    "\n"
+    "General Options:\n"
+    "  --help                   produce help message\n"
+    "  --random arg             Random seed\n"
+    "  --book arg (=bookl.dat)  Read book from specified file\n"
+    "  --expected arg           Expected solution for FEN\n"
+    "\n"
+    "Shared Options:\n"
+    "  --fen arg                Specify FEN on command line\n"
+    "  --file arg               Read EPD file for perft/tactics file\n"
+    "\n"
+    "Tactics Options:\n"
+    "  --tactics                run tactics test\n"
+    "  --timeout arg (=10)      Seconds per move (default value of 10 seconds/move)\n"
+    "\n"
+    "Perft Options:\n"
+    "  --perft                  run perft test\n"
+    "  --verbose                Output time for move generation, processing, and \n"
+    "                           unprocessing\n"
+    "  --depth arg (=5)         Perft depth\n"
+    "  --divide                 Output divide for each move?\n"
+    "\n"
+    "Evaluation Options:\n"
+    "  --eval                   run board evaluation\n"
+    "\n";
+
+const char* const LOG_FILES[] = {"zorv.log", "zorv.tactics.log", "zorv.perft.log", "zorv.eval.log"};
+
+void expectNoLogFile(const EngineRun& run) {
+    for (const char* name : LOG_FILES) EXPECT_FALSE(fileExists(run.workDir + "/" + name)) << name;
+}
+
+}  // namespace
 
 TEST(CommandLine, PerftOfTheStartPosition) {
     EngineRun run = runEngine({"--perft", "--depth", "3", "--random", "7"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("   8902\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "seed: 7\n");
+}
+
+TEST(CommandLine, HelpPrintsTheUsageAndNothingElse) {
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"--help"},
+        {"--help", "--perft", "--depth", "2"},
+        {"--tactics", "--fen", "8/8/8/8/8/8/8/8 w - - 0 1", "--help"},
+        {"--hel"},  // a prefix names the option as well
+    };
+    for (const auto& args : commandLines) {
+        EngineRun run = runEngine(args);
+        EXPECT_EQ(run.status, 1) << args[0];
+        EXPECT_EQ(run.out, USAGE);
+        EXPECT_EQ(run.err, "");  // the tables are not even filled: no seed line
+        expectNoLogFile(run);
+    }
+}
+
+TEST(CommandLine, IncompleteModesPrintTheUsage) {
+    for (const char* tactics : {"--tactics", "--tac"}) {
+        EngineRun run = runEngine({tactics});
+        EXPECT_EQ(run.status, 1) << tactics;
+        EXPECT_EQ(run.out, USAGE) << tactics;
+        EXPECT_TRUE(fileExists(run.workDir + "/zorv.tactics.log")) << tactics;
+        EXPECT_EQ(readFile(run.workDir + "/zorv.tactics.log"), "");
+    }
+    EngineRun eval = runEngine({"--eval", "--random", "5"});
+    EXPECT_EQ(eval.status, 1);
+    EXPECT_EQ(eval.out, USAGE);
+    EXPECT_EQ(eval.err, "seed: 5\n");
+    expectNoLogFile(eval);
+}
+
+TEST(CommandLine, RandomSeedIsReported) {
+    EngineRun run = runEngine({"--perft", "--depth", "0", "--random", "7"});
+    EXPECT_EQ(run.err, "seed: 7\n");
+    EngineRun prefix = runEngine({"--perft", "--depth", "0", "--rand=123"});
+    EXPECT_EQ(prefix.err, "seed: 123\n");
+}
+
+TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"--bogus"},
+        {"--perft", "--depth"},              // value missing
+        {"--perft", "--depth", "deep"},      // not a number
+        {"--random", "7x"},
+        {"--timeout", "1.5", "--tactics"},
+        {"--d", "3", "--perft"},             // depth or divide?
+        {"-h"},
+        {"--perft", "--verbose=maybe"},
+        {"--help=yes"},
+    };
+    for (const auto& args : commandLines) {
+        std::string shown;
+        for (const std::string& a : args) shown += a + " ";
+        EngineRun run = runEngine(args);
+        EXPECT_EQ(run.status, 2) << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_EQ(run.err.find("seed:"), std::string::npos) << shown;
+        EXPECT_NE(run.err.find("--help"), std::string::npos) << shown << run.err;
+        ASSERT_FALSE(run.err.empty());
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << run.err;  // one line
+        expectNoLogFile(run);
+    }
+}
+
+TEST(CommandLine, TacticsWinsOverPerft) {
+    EngineRun run = runEngine({"--perft", "--tactics", "--timeout", "1", "--depth", "1", "--fen",
+                               "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "--expected", "Rd8"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(fileExists(run.workDir + "/zorv.tactics.log"));
+    EXPECT_FALSE(fileExists(run.workDir + "/zorv.perft.log"));
+    EXPECT_EQ(run.out.find("1   0."), std::string::npos) << run.out;
+}
+
+TEST(CommandLine, WithoutAModeTheEngineSpeaksTheProtocol) {
+    EngineRun run = runEngine({"--file", "nowhere.epd"}, "quit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(fileExists(run.workDir + "/zorv.log"));
+    EXPECT_EQ(readFile(run.workDir + "/zorv.log"), "");
+    EXPECT_FALSE(fileExists(run.workDir + "/zorv.tactics.log"));
 }
