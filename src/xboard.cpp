@@ -2,6 +2,7 @@
 // game position, answers moves with the engine's own and runs analysis.
 #include "xboard.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -331,9 +332,14 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
     getMove(board, &options);
 }
 
+// The clock is shared evenly over the moves left in a 41-move period, but a
+// part of it is always kept back: planning the whole clock for the last move
+// of a period loses on time by the few milliseconds the search overruns.
 void XboardModule::setTimeoutValue(ChessBoard* board) {
     int movesLeft = 41 - board->fullMoveNumber % 41;
-    secondsPerMove = (float)(engineTime / (movesLeft * 100.0));
+    double clock = engineTime / 100.0;
+    double usable = clock - std::min(1.0, 0.2 * clock);
+    secondsPerMove = (float)std::min(engineTime / (movesLeft * 100.0), usable);
     std::cerr << "searching for " << floatText(secondsPerMove) << " seconds..." << std::endl;
 }
 

@@ -109,7 +109,8 @@ TEST(XboardClock, SharesTheRemainingTimeOverAFortyOneMovePeriod) {
         const char* expected;
     } cases[] = {
         {"time 30000", 1, "searching for 7.5 seconds...\n"},
-        {"time 30000", 40, "searching for 300 seconds...\n"},
+        {"time 30000", 40, "searching for 299 seconds...\n"},
+        {"time 68", 40, "searching for 0.544 seconds...\n"},
         {"time 30000", 41, "searching for 7.31707 seconds...\n"},
         {"time 30000", 42, "searching for 7.5 seconds...\n"},
         {"time 30000", 82, "searching for 7.31707 seconds...\n"},
