@@ -205,48 +205,13 @@ bool copy_board(ChessBoard* destination, ChessBoard* source) {
     return true;
 }
 
-int getZobristOffsetForContents(short piece) {
-    switch (piece) {
-        case WHITE_PAWN: return 0;
-        case WHITE_KNIGHT: return 1;
-        case WHITE_BISHOP: return 2;
-        case WHITE_ROOK: return 3;
-        case WHITE_QUEEN: return 4;
-        case WHITE_KING: return 5;
-        case BLACK_PAWN: return 6;
-        case BLACK_KNIGHT: return 7;
-        case BLACK_BISHOP: return 8;
-        case BLACK_ROOK: return 9;
-        case BLACK_QUEEN: return 10;
-        case BLACK_KING: return 11;
-        default: return -1;
-    }
-}
+const int zobristRowOfPiece[15] = {10, 9, 8, -1, 11, 7, 6, -1, 0, 1, 5, -1, 2, 3, 4};
 
-void set_board_contents(ChessBoard* board, short square, short piece) {
-    short old = board->boardContents[square];
-    if (old != EMPTY) board->zobristHashKey ^= zobristArray[getZobristOffsetForContents(old)][square];
-    board->boardContents[square] = piece;
-    if (piece != EMPTY) board->zobristHashKey ^= zobristArray[getZobristOffsetForContents(piece)][square];
-}
-
-u64* pieceBitboard(ChessBoard* board, short piece) {
-    switch (piece) {
-        case WHITE_PAWN: return &board->whitePawns;
-        case WHITE_KNIGHT: return &board->whiteKnights;
-        case WHITE_KING: return &board->whiteKing;
-        case WHITE_BISHOP: return &board->whiteBishops;
-        case WHITE_ROOK: return &board->whiteRooks;
-        case WHITE_QUEEN: return &board->whiteQueens;
-        case BLACK_PAWN: return &board->blackPawns;
-        case BLACK_KNIGHT: return &board->blackKnights;
-        case BLACK_KING: return &board->blackKing;
-        case BLACK_BISHOP: return &board->blackBishops;
-        case BLACK_ROOK: return &board->blackRooks;
-        case BLACK_QUEEN: return &board->blackQueens;
-        default: return nullptr;
-    }
-}
+u64 ChessBoard::*const pieceBitboardMember[15] = {
+    &ChessBoard::blackQueens, &ChessBoard::blackRooks,   &ChessBoard::blackBishops, nullptr,
+    &ChessBoard::blackKing,   &ChessBoard::blackKnights, &ChessBoard::blackPawns,   nullptr,
+    &ChessBoard::whitePawns,  &ChessBoard::whiteKnights, &ChessBoard::whiteKing,    nullptr,
+    &ChessBoard::whiteBishops, &ChessBoard::whiteRooks,  &ChessBoard::whiteQueens};
 
 void initialize_pieces(ChessBoard* board) {
     for (short s = 0; s < 64; s++) {
@@ -329,10 +294,10 @@ u64 get_queen_attack_board(ChessBoard* board, short square) {
 u64 get_white_attacksto_bitboard(ChessBoard* board, short square) {
     u64 attackers = 0;
     u64 diagonal = board->whiteBishops | board->whiteQueens;
-    if (diagonal) attackers |= diagonal & get_bishop_attack_board(board, square);
+    if (diagonal & bishopRays[square]) attackers |= diagonal & get_bishop_attack_board(board, square);
     attackers |= board->whiteKnights & knightMoves[square];
     u64 straight = board->whiteRooks | board->whiteQueens;
-    if (straight) attackers |= straight & get_rook_attack_board(board, square);
+    if (straight & rookRays[square]) attackers |= straight & get_rook_attack_board(board, square);
     attackers |= board->whiteKing & kingMoves[square];
     attackers |= board->whitePawns & pawnAttacksBlack[square];
     return attackers;
@@ -341,10 +306,10 @@ u64 get_white_attacksto_bitboard(ChessBoard* board, short square) {
 u64 get_black_attacksto_bitboard(ChessBoard* board, short square) {
     u64 attackers = 0;
     u64 diagonal = board->blackBishops | board->blackQueens;
-    if (diagonal) attackers |= diagonal & get_bishop_attack_board(board, square);
+    if (diagonal & bishopRays[square]) attackers |= diagonal & get_bishop_attack_board(board, square);
     attackers |= board->blackKnights & knightMoves[square];
     u64 straight = board->blackRooks | board->blackQueens;
-    if (straight) attackers |= straight & get_rook_attack_board(board, square);
+    if (straight & rookRays[square]) attackers |= straight & get_rook_attack_board(board, square);
     attackers |= board->blackKing & kingMoves[square];
     attackers |= board->blackPawns & pawnAttacksWhite[square];
     return attackers;
@@ -353,9 +318,9 @@ u64 get_black_attacksto_bitboard(ChessBoard* board, short square) {
 u64 get_attacksto_bitboard(ChessBoard* board, short square) {
     u64 attackers = 0;
     u64 diagonal = board->whiteBishops | board->whiteQueens | board->blackBishops | board->blackQueens;
-    if (diagonal) attackers |= diagonal & get_bishop_attack_board(board, square);
+    if (diagonal & bishopRays[square]) attackers |= diagonal & get_bishop_attack_board(board, square);
     u64 straight = board->whiteRooks | board->whiteQueens | board->blackRooks | board->blackQueens;
-    if (straight) attackers |= straight & get_rook_attack_board(board, square);
+    if (straight & rookRays[square]) attackers |= straight & get_rook_attack_board(board, square);
     attackers |= (board->whiteKnights | board->blackKnights) & knightMoves[square];
     attackers |= (board->whiteKing | board->blackKing) & kingMoves[square];
     attackers |= board->whitePawns & pawnAttacksBlack[square];
@@ -363,24 +328,18 @@ u64 get_attacksto_bitboard(ChessBoard* board, short square) {
     return attackers;
 }
 
-// Stops at the first kind of attacker found.
+// Stops at the first kind of attacker found; sliders are looked up only when
+// one stands on a line through the square.
 bool isSquareAttackedBy(ChessBoard* board, short square, bool white) {
-    if (white) {
-        if (board->whitePawns & pawnAttacksBlack[square]) return true;
-        if (board->whiteKnights & knightMoves[square]) return true;
-        if (board->whiteKing & kingMoves[square]) return true;
-        u64 diagonal = board->whiteBishops | board->whiteQueens;
-        if (diagonal && (diagonal & get_bishop_attack_board(board, square))) return true;
-        u64 straight = board->whiteRooks | board->whiteQueens;
-        return straight && (straight & get_rook_attack_board(board, square));
-    }
-    if (board->blackPawns & pawnAttacksWhite[square]) return true;
-    if (board->blackKnights & knightMoves[square]) return true;
-    if (board->blackKing & kingMoves[square]) return true;
-    u64 diagonal = board->blackBishops | board->blackQueens;
-    if (diagonal && (diagonal & get_bishop_attack_board(board, square))) return true;
-    u64 straight = board->blackRooks | board->blackQueens;
-    return straight && (straight & get_rook_attack_board(board, square));
+    u64 pawns = white ? board->whitePawns : board->blackPawns;
+    if (pawns & (white ? pawnAttacksBlack[square] : pawnAttacksWhite[square])) return true;
+    if ((white ? board->whiteKnights : board->blackKnights) & knightMoves[square]) return true;
+    if ((white ? board->whiteKing : board->blackKing) & kingMoves[square]) return true;
+    u64 queens = white ? board->whiteQueens : board->blackQueens;
+    u64 diagonal = (white ? board->whiteBishops : board->blackBishops) | queens;
+    if ((diagonal & bishopRays[square]) && (diagonal & get_bishop_attack_board(board, square))) return true;
+    u64 straight = (white ? board->whiteRooks : board->blackRooks) | queens;
+    return (straight & rookRays[square]) && (straight & get_rook_attack_board(board, square));
 }
 
 // A king that has been captured (square -1) is not in check.

@@ -89,8 +89,23 @@ std::string board_to_string(ChessBoard* board);
 void board_to_string_internal(ChessBoard* board, std::string& diagram, std::string& fen);
 std::string boardToFEN(ChessBoard* board);
 bool copy_board(ChessBoard* destination, ChessBoard* source);
-void set_board_contents(ChessBoard* board, short square, short piece);
-int getZobristOffsetForContents(short piece);
+
+// Row of zobristArray for each piece code from -7 to 7 (index code + 7), -1 for none.
+extern const int zobristRowOfPiece[15];
+extern u64 zobristArray[12][64];
+
+inline int getZobristOffsetForContents(short piece) {
+    return piece >= -7 && piece <= 7 ? zobristRowOfPiece[piece + 7] : -1;
+}
+
+// Puts a code on a square and keeps the hash key up to date; the bitboards
+// are the caller's business.
+inline void set_board_contents(ChessBoard* board, short square, short piece) {
+    short old = board->boardContents[square];
+    if (old != EMPTY) board->zobristHashKey ^= zobristArray[getZobristOffsetForContents(old)][square];
+    board->boardContents[square] = piece;
+    if (piece != EMPTY) board->zobristHashKey ^= zobristArray[getZobristOffsetForContents(piece)][square];
+}
 void initialize_pieces(ChessBoard* board);
 void initialize_bitboards(ChessBoard* board);
 void update_bitboards(ChessBoard* board);
@@ -99,8 +114,14 @@ void setWhiteCanCastleKingside(ChessBoard* board, bool value);
 void setWhiteCanCastleQueenside(ChessBoard* board, bool value);
 void setBlackCanCastleKingside(ChessBoard* board, bool value);
 void setBlackCanCastleQueenside(ChessBoard* board, bool value);
+// The bitboard of each piece code from -7 to 7 (index code + 7), null for none.
+extern u64 ChessBoard::*const pieceBitboardMember[15];
+
 // The bitboard that holds the men of a piece code (null for no piece).
-u64* pieceBitboard(ChessBoard* board, short piece);
+inline u64* pieceBitboard(ChessBoard* board, short piece) {
+    if (piece < -7 || piece > 7 || !pieceBitboardMember[piece + 7]) return nullptr;
+    return &(board->*pieceBitboardMember[piece + 7]);
+}
 // Whether the position can be played: one king a side, the side not to move not in check.
 bool isPlayablePosition(ChessBoard* board);
 

@@ -10,6 +10,7 @@ u64 pawnAttacksWhite[64];
 u64 pawnAttacksBlack[64];
 u64 plus1[64], plus7[64], plus8[64], plus9[64];
 u64 minus1[64], minus7[64], minus8[64], minus9[64];
+u64 rookRays[64], bishopRays[64];
 short direction[64][64];
 u64 rankAttacks[64][64];
 u64 fileAttacks[64][64];
@@ -169,6 +170,8 @@ void initializeDirectionMasks() {
         minus7[s] = rayFrom(s, -1, 1);
         minus8[s] = rayFrom(s, -1, 0);
         minus9[s] = rayFrom(s, -1, -1);
+        rookRays[s] = plus1[s] | minus1[s] | plus8[s] | minus8[s];
+        bishopRays[s] = plus7[s] | minus7[s] | plus9[s] | minus9[s];
     }
 }
 

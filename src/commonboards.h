@@ -11,6 +11,8 @@ extern u64 pawnAttacksWhite[64];
 extern u64 pawnAttacksBlack[64];
 extern u64 plus1[64], plus7[64], plus8[64], plus9[64];
 extern u64 minus1[64], minus7[64], minus8[64], minus9[64];
+// All squares on the rook's and on the bishop's lines through a square.
+extern u64 rookRays[64], bishopRays[64];
 extern short direction[64][64];
 extern u64 rankAttacks[64][64];
 extern u64 fileAttacks[64][64];

@@ -154,29 +154,22 @@ int evaluateBoard(ChessBoard* board, std::ostream* out) {
     return do_evaluateBoard<verbose>(board, out);
 }
 
-static PieceList* listFor(EvalInformation* info, short piece) {
-    switch (piece) {
-        case WHITE_PAWN: return &info->whitePawnList;
-        case WHITE_KNIGHT: return &info->whiteKnightList;
-        case WHITE_BISHOP: return &info->whiteBishopList;
-        case WHITE_ROOK: return &info->whiteRookList;
-        case WHITE_QUEEN: return &info->whiteQueenList;
-        case BLACK_PAWN: return &info->blackPawnList;
-        case BLACK_KNIGHT: return &info->blackKnightList;
-        case BLACK_BISHOP: return &info->blackBishopList;
-        case BLACK_ROOK: return &info->blackRookList;
-        case BLACK_QUEEN: return &info->blackQueenList;
-        default: return nullptr;
-    }
+static void fillList(PieceList* list, u64 men) {
+    for (; men; men &= men - 1) list->offsets[list->count++] = FirstOne(men);
 }
 
 void preprocessEvalInformation(ChessBoard* board) {
     EvalInformation* info = board->evalInfo;
-    for (u64 men = board->occupied; men; men &= men - 1) {
-        short square = FirstOne(men);
-        PieceList* list = listFor(info, board->boardContents[square]);
-        if (list) list->offsets[list->count++] = square;
-    }
+    fillList(&info->whitePawnList, board->whitePawns);
+    fillList(&info->whiteKnightList, board->whiteKnights);
+    fillList(&info->whiteBishopList, board->whiteBishops);
+    fillList(&info->whiteRookList, board->whiteRooks);
+    fillList(&info->whiteQueenList, board->whiteQueens);
+    fillList(&info->blackPawnList, board->blackPawns);
+    fillList(&info->blackKnightList, board->blackKnights);
+    fillList(&info->blackBishopList, board->blackBishops);
+    fillList(&info->blackRookList, board->blackRooks);
+    fillList(&info->blackQueenList, board->blackQueens);
     info->whitePieceMaterial = info->whiteKnightList.count * KnightScore + info->whiteBishopList.count * BishopScore +
                                info->whiteRookList.count * RookScore + info->whiteQueenList.count * QueenScore;
     info->whiteMaterial = info->whitePieceMaterial + info->whitePawnList.count * PawnScore;

@@ -42,9 +42,8 @@ static void setOccupancy(ChessBoard* board, short square) {
     board->occupied45R |= MASK[rotate45R[square]];
 }
 
-static void checkColoursApart(ChessBoard* board, Move move, bool white, bool undoing) {
+static void reportColoursTogether(ChessBoard* board, Move move, bool white, bool undoing) {
     u64 both = board->whitePieces & board->blackPieces;
-    if (!both) return;
     std::string who = std::string(" -- was white to move? ") + (white ? "1" : "0");
     if (undoing) {
         abortWith("get unerror after processing " + MoveToString(move) + who + "\n" + board_to_string(board) + "\n" +
@@ -55,6 +54,11 @@ static void checkColoursApart(ChessBoard* board, Move move, bool white, bool und
                   "\nblack pieces \n" + bitboard_to_string(board->blackPieces) + "\nintersection \n" +
                   bitboard_to_string(both));
     }
+}
+
+static inline void checkColoursApart(ChessBoard* board, Move move, bool white, bool undoing) {
+    if (__builtin_expect((board->whitePieces & board->blackPieces) != 0, 0))
+        reportColoursTogether(board, move, white, undoing);
 }
 
 bool processMove(ChessBoard* board, Move move) {
@@ -194,6 +198,9 @@ void do_unprocessQueensideCastle(ChessBoard* board, short king, bool) {
 }
 
 void do_updateCastlingPrivileges(ChessBoard* board, short piece, short from) {
+    if (!(board->whiteCanCastleKingside | board->whiteCanCastleQueenside | board->blackCanCastleKingside |
+          board->blackCanCastleQueenside))
+        return;
     if (piece == WHITE_KING) {
         setWhiteCanCastleKingside(board, false);
         setWhiteCanCastleQueenside(board, false);
