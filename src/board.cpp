@@ -291,29 +291,23 @@ u64 get_queen_attack_board(ChessBoard* board, short square) {
     return get_bishop_attack_board(board, square) | get_rook_attack_board(board, square);
 }
 
-u64 get_white_attacksto_bitboard(ChessBoard* board, short square) {
+// The men of one colour that attack the square.
+static u64 attackersOf(ChessBoard* board, short square, bool white) {
+    u64 queens = white ? board->whiteQueens : board->blackQueens;
+    u64 diagonal = (white ? board->whiteBishops : board->blackBishops) | queens;
+    u64 straight = (white ? board->whiteRooks : board->blackRooks) | queens;
     u64 attackers = 0;
-    u64 diagonal = board->whiteBishops | board->whiteQueens;
     if (diagonal & bishopRays[square]) attackers |= diagonal & get_bishop_attack_board(board, square);
-    attackers |= board->whiteKnights & knightMoves[square];
-    u64 straight = board->whiteRooks | board->whiteQueens;
+    attackers |= (white ? board->whiteKnights : board->blackKnights) & knightMoves[square];
     if (straight & rookRays[square]) attackers |= straight & get_rook_attack_board(board, square);
-    attackers |= board->whiteKing & kingMoves[square];
-    attackers |= board->whitePawns & pawnAttacksBlack[square];
+    attackers |= (white ? board->whiteKing : board->blackKing) & kingMoves[square];
+    attackers |= white ? board->whitePawns & pawnAttacksBlack[square] : board->blackPawns & pawnAttacksWhite[square];
     return attackers;
 }
 
-u64 get_black_attacksto_bitboard(ChessBoard* board, short square) {
-    u64 attackers = 0;
-    u64 diagonal = board->blackBishops | board->blackQueens;
-    if (diagonal & bishopRays[square]) attackers |= diagonal & get_bishop_attack_board(board, square);
-    attackers |= board->blackKnights & knightMoves[square];
-    u64 straight = board->blackRooks | board->blackQueens;
-    if (straight & rookRays[square]) attackers |= straight & get_rook_attack_board(board, square);
-    attackers |= board->blackKing & kingMoves[square];
-    attackers |= board->blackPawns & pawnAttacksWhite[square];
-    return attackers;
-}
+u64 get_white_attacksto_bitboard(ChessBoard* board, short square) { return attackersOf(board, square, true); }
+
+u64 get_black_attacksto_bitboard(ChessBoard* board, short square) { return attackersOf(board, square, false); }
 
 u64 get_attacksto_bitboard(ChessBoard* board, short square) {
     u64 attackers = 0;

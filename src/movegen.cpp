@@ -6,6 +6,7 @@
 
 #include "commonboards.h"
 #include "eval.h"
+#include "moveprocess.h"
 
 static const u64 RANK_8 = 0xFFULL;
 static const u64 RANK_7 = 0xFF00ULL;
@@ -34,18 +35,35 @@ static inline Move* emitPieceMoves(ChessBoard* board, u64 men, int type, bool ca
     return out;
 }
 
+// The men of one side, by kind.
+struct SideMen {
+    u64 pawns, knights, bishops, rooks, queens, king;
+};
+
+static inline SideMen sideMen(ChessBoard* board, bool white) {
+    if (white)
+        return {board->whitePawns, board->whiteKnights, board->whiteBishops,
+                board->whiteRooks, board->whiteQueens,  board->whiteKing};
+    return {board->blackPawns, board->blackKnights, board->blackBishops,
+            board->blackRooks, board->blackQueens,  board->blackKing};
+}
+
+// Knight, bishop, rook and queen moves onto the allowed squares, in that order.
+static Move* generatePieceMoves(ChessBoard* board, const SideMen& men, u64 allowed, bool captures, Move* out) {
+    out = emitPieceMoves(board, men.knights, KNIGHT, captures, [&](short s) { return knightMoves[s] & allowed; }, out);
+    out = emitPieceMoves(board, men.bishops, BISHOP, captures,
+                         [&](short s) { return get_bishop_attack_board(board, s) & allowed; }, out);
+    out = emitPieceMoves(board, men.rooks, ROOK, captures,
+                         [&](short s) { return get_rook_attack_board(board, s) & allowed; }, out);
+    return emitPieceMoves(board, men.queens, QUEEN, captures,
+                          [&](short s) { return get_queen_attack_board(board, s) & allowed; }, out);
+}
+
 Move* generateCaptures(ChessBoard* board, bool white, Move* out) {
     u64 enemy = white ? board->blackPieces : board->whitePieces;
-    u64 knights = white ? board->whiteKnights : board->blackKnights;
-    u64 bishops = white ? board->whiteBishops : board->blackBishops;
-    u64 rooks = white ? board->whiteRooks : board->blackRooks;
-    u64 queens = white ? board->whiteQueens : board->blackQueens;
-    u64 pawns = white ? board->whitePawns : board->blackPawns;
-    u64 king = white ? board->whiteKing : board->blackKing;
-    out = emitPieceMoves(board, knights, KNIGHT, true, [&](short s) { return knightMoves[s] & enemy; }, out);
-    out = emitPieceMoves(board, bishops, BISHOP, true, [&](short s) { return get_bishop_attack_board(board, s) & enemy; }, out);
-    out = emitPieceMoves(board, rooks, ROOK, true, [&](short s) { return get_rook_attack_board(board, s) & enemy; }, out);
-    out = emitPieceMoves(board, queens, QUEEN, true, [&](short s) { return get_queen_attack_board(board, s) & enemy; }, out);
+    SideMen men = sideMen(board, white);
+    u64 pawns = men.pawns;
+    out = generatePieceMoves(board, men, enemy, true, out);
     short ep = board->enPassantOffset;
     u64 pawnTargets = enemy | (ep != -1 ? MASK[ep] : 0);
     u64 lastRank = white ? RANK_8 : RANK_1;
@@ -61,7 +79,7 @@ Move* generateCaptures(ChessBoard* board, bool white, Move* out) {
             else *out++ = makeMoveWord(PAWN, from, to, capturedType(board, to));
         }
     }
-    return emitPieceMoves(board, king, KING, true, [&](short s) { return kingMoves[s] & enemy; }, out);
+    return emitPieceMoves(board, men.king, KING, true, [&](short s) { return kingMoves[s] & enemy; }, out);
 }
 
 // Captures onto the last rank that promote to rook, bishop or knight; the
@@ -140,16 +158,9 @@ static Move* generateCastling(ChessBoard* board, bool white, Move* out) {
 
 Move* generateNonCaptures(ChessBoard* board, bool white, Move* out) {
     u64 empty = ~board->occupied;
-    u64 knights = white ? board->whiteKnights : board->blackKnights;
-    u64 bishops = white ? board->whiteBishops : board->blackBishops;
-    u64 rooks = white ? board->whiteRooks : board->blackRooks;
-    u64 queens = white ? board->whiteQueens : board->blackQueens;
-    u64 pawns = white ? board->whitePawns : board->blackPawns;
-    out = emitPieceMoves(board, knights, KNIGHT, false, [&](short s) { return knightMoves[s] & empty; }, out);
-    out = emitPieceMoves(board, bishops, BISHOP, false, [&](short s) { return get_bishop_attack_board(board, s) & empty; }, out);
-    out = emitPieceMoves(board, rooks, ROOK, false, [&](short s) { return get_rook_attack_board(board, s) & empty; }, out);
-    out = emitPieceMoves(board, queens, QUEEN, false, [&](short s) { return get_queen_attack_board(board, s) & empty; }, out);
-    u64 single = pawnStep(pawns, white) & empty;
+    SideMen men = sideMen(board, white);
+    out = generatePieceMoves(board, men, empty, false, out);
+    u64 single = pawnStep(men.pawns, white) & empty;
     u64 doubles = pawnStep(single & (white ? RANK_3 : RANK_6), white) & empty;
     int back = white ? 8 : -8;
     out = emitPawnPushes(doubles, 2 * back, 0, out);
@@ -165,24 +176,20 @@ Move* generateChecks(ChessBoard* board, bool white, Move* out) {
     short enemyKing = white ? board->blackKingOffset : board->whiteKingOffset;
     if (enemyKing == -1) return out;
     u64 empty = ~board->occupied;
-    u64 knights = white ? board->whiteKnights : board->blackKnights;
-    u64 bishops = white ? board->whiteBishops : board->blackBishops;
-    u64 rooks = white ? board->whiteRooks : board->blackRooks;
-    u64 queens = white ? board->whiteQueens : board->blackQueens;
-    u64 pawns = white ? board->whitePawns : board->blackPawns;
+    SideMen men = sideMen(board, white);
     u64 knightChecks = knightMoves[enemyKing] & empty;
-    out = emitPieceMoves(board, knights, KNIGHT, false, [&](short s) { return knightMoves[s] & knightChecks; }, out);
+    out = emitPieceMoves(board, men.knights, KNIGHT, false, [&](short s) { return knightMoves[s] & knightChecks; }, out);
     u64 diagonalChecks = get_bishop_attack_board(board, enemyKing) & empty;
-    out = emitPieceMoves(board, bishops, BISHOP, false,
+    out = emitPieceMoves(board, men.bishops, BISHOP, false,
                          [&](short s) { return get_bishop_attack_board(board, s) & diagonalChecks; }, out);
     u64 straightChecks = get_rook_attack_board(board, enemyKing) & empty;
-    out = emitPieceMoves(board, rooks, ROOK, false,
+    out = emitPieceMoves(board, men.rooks, ROOK, false,
                          [&](short s) { return get_rook_attack_board(board, s) & straightChecks; }, out);
     u64 queenChecks = get_queen_attack_board(board, enemyKing) & empty;
-    out = emitPieceMoves(board, queens, QUEEN, false,
+    out = emitPieceMoves(board, men.queens, QUEEN, false,
                          [&](short s) { return get_queen_attack_board(board, s) & queenChecks; }, out);
     u64 pawnChecks = (white ? pawnAttacksBlack[enemyKing] : pawnAttacksWhite[enemyKing]) & empty;
-    u64 single = pawnStep(pawns, white) & empty;
+    u64 single = pawnStep(men.pawns, white) & empty;
     u64 doubles = pawnStep(single & (white ? RANK_3 : RANK_6), white);
     int back = white ? 8 : -8;
     out = emitPawnPushes(doubles & pawnChecks, 2 * back, 0, out);
@@ -194,6 +201,32 @@ Move* getQuiescentMoves(ChessBoard* board, bool white, Move* out) {
     Move* end = generateCaptures(board, white, out);
     if (sideToMoveIsInCheck(board)) return generateNonCaptures(board, white, end);
     return generateChecks(board, white, end);
+}
+
+// ---- Legal moves ----
+
+static bool leavesOwnKingSafe(ChessBoard* board, Move move) {
+    short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
+    if (!processMove(board, move)) return false;
+    bool safe = !isKingInCheck(board, ownKing);
+    unprocessMove(board, move);
+    return safe;
+}
+
+Move firstLegalMove(ChessBoard* board) {
+    Move moves[MAX_MOVES];
+    bool white = board->whiteToMove;
+    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
+    for (Move* m = moves; m < end; m++)
+        if (leavesOwnKingSafe(board, *m)) return *m;
+    return 0;
+}
+
+bool isLegalMove(ChessBoard* board, Move move) {
+    Move moves[MAX_MOVES];
+    bool white = board->whiteToMove;
+    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
+    return std::find(moves, end, move) != end && leavesOwnKingSafe(board, move);
 }
 
 // ---- Capture priorities ----

@@ -10,6 +10,11 @@ Move* generateNonCaptures(ChessBoard* board, bool white, Move* out);
 Move* generateChecks(ChessBoard* board, bool white, Move* out);
 Move* getQuiescentMoves(ChessBoard* board, bool white, Move* out);
 
+// The first legal move in generation order, 0 when there is none.
+Move firstLegalMove(ChessBoard* board);
+// Whether the move is one the side to move may play here.
+bool isLegalMove(ChessBoard* board, Move move);
+
 extern const int mvvPriority[64];
 short getPriorityForMove_MVVLVA(ChessBoard* board, Move move);
 int getPriorityForMove_SEE(ChessBoard* board, Move move, bool white);

@@ -84,20 +84,6 @@ Move chooseBookEntry(const std::vector<Coord>& entries, long long r) {
     return NO_MOVE;
 }
 
-bool isLegalBookMove(ChessBoard* board, Move move) {
-    bool white = board->whiteToMove;
-    Move moves[MAX_MOVES];
-    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
-    for (Move* m = moves; m < end; m++) {
-        if (*m != move) continue;
-        if (!processMove(board, move)) return false;
-        bool leavesKingInCheck = isKingInCheck(board, white ? WHITE_KING : BLACK_KING);
-        unprocessMove(board, move);
-        return !leavesKingInCheck;
-    }
-    return false;
-}
-
 Move getMoveForPosition(ChessBoard* board) {
     std::cerr << board_to_string(board) << std::endl;
     std::vector<Coord> entries = getBookEntries(board->zobristHashKey);
@@ -113,7 +99,7 @@ Move getMoveForPosition(ChessBoard* board) {
         chosen = chooseBookEntry(entries, rand() % total);
         if (chosen == NO_MOVE) return NO_MOVE;
     }
-    if (!MoveIsLegal(board, chosen) || !isLegalBookMove(board, chosen)) {
+    if (!MoveIsLegal(board, chosen) || !isLegalMove(board, chosen)) {
         std::cerr << "move from opening book: " << MoveToString(chosen) << " is not legal!" << std::endl;
         return NO_MOVE;
     }

@@ -23,5 +23,3 @@ std::vector<Coord> getBookEntries(u64 key);
 // The weighted pick among several entries for a draw r in [0, total of the
 // weights): the first entry whose running sum passes r. NO_MOVE if none does.
 Move chooseBookEntry(const std::vector<Coord>& entries, long long r);
-// Whether the move is one the side to move may play in the position.
-bool isLegalBookMove(ChessBoard* board, Move move);

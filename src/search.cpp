@@ -369,30 +369,6 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
 
 // ---- Iterative deepening ----
 
-static bool leavesOwnKingSafe(ChessBoard* board, Move move) {
-    short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
-    if (!processMove(board, move)) return false;
-    bool safe = !isKingInCheck(board, ownKing);
-    unprocessMove(board, move);
-    return safe;
-}
-
-Move firstLegalMove(ChessBoard* board) {
-    Move moves[MAX_MOVES];
-    bool white = board->whiteToMove;
-    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
-    for (Move* m = moves; m < end; m++)
-        if (leavesOwnKingSafe(board, *m)) return *m;
-    return 0;
-}
-
-bool isLegalMove(ChessBoard* board, Move move) {
-    Move moves[MAX_MOVES];
-    bool white = board->whiteToMove;
-    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
-    return std::find(moves, end, move) != end && leavesOwnKingSafe(board, move);
-}
-
 int getMove(ChessBoard* board, search_options* options) {
     Move book = getMoveForPosition(board);
     if (book != NO_MOVE) return book;

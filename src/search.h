@@ -64,10 +64,6 @@ bool movePushesPawnToSixthRank(ChessBoard* board, int move, bool white);
 bool shouldDoNullMove(ChessBoard* board, search_info* info);
 
 // Iterative deepening.
-// The first legal move in generation order, 0 when there is none.
-Move firstLegalMove(ChessBoard* board);
-// Whether the move is one the side to move may play here.
-bool isLegalMove(ChessBoard* board, Move move);
 int getMove(ChessBoard* board, search_options* options);
 int getMoveFromSearch(ChessBoard* board, search_options* options);
 int getMove_iterativeDeepening(ChessBoard* board, search_options* options);

@@ -41,15 +41,7 @@ std::string floatText(float value) {
 // Nothing has been loaded into the zero-filled record before "new" or "setboard".
 bool hasPosition(ChessBoard* board) { return board->whiteKing != 0 && board->blackKing != 0; }
 
-// Whether the generated move leaves the mover's own king safe.
-bool keepsKingSafe(ChessBoard* board, Move move) {
-    bool white = board->whiteToMove;
-    if (!processMove(board, move)) return false;
-    bool exposed = isKingInCheck(board, white ? WHITE_KING : BLACK_KING);
-    unprocessMove(board, move);
-    return !exposed;
-}
-
+// Whether the game's history has room for another move.
 bool gameHasRoom(ChessBoard* board) { return board->moveIndex < MAX_GAME_MOVES; }
 
 }  // namespace
@@ -273,13 +265,7 @@ bool XboardModule::isMoveString(std::string line) {
 }
 
 bool XboardModule::validateMove(ChessBoard* board, Move move) {
-    if (move == NO_MOVE || !hasPosition(board)) return false;
-    Move moves[MAX_MOVES];
-    bool white = board->whiteToMove;
-    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
-    for (Move* m = moves; m < end; m++)
-        if (*m == move) return keepsKingSafe(board, move);
-    return false;
+    return move != NO_MOVE && hasPosition(board) && isLegalMove(board, move);
 }
 
 void XboardModule::searchForMove(ChessBoard* board) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "board.h"
 #include "commonboards.h"
 #include "e2e.h"
@@ -17,24 +18,11 @@ using testing::internal::GetCapturedStderr;
 
 namespace {
 
-const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-std::unique_ptr<ChessBoard> load(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    CaptureStderr();
-    bool ok = loadBoardFromFEN(board.get(), fen);
-    std::string err = GetCapturedStderr();
-    EXPECT_TRUE(ok) << fen << "\n" << err;
-    return board;
-}
-
 u64 squares(std::initializer_list<const char*> names) {
     u64 b = 0;
     for (const char* n : names) b |= MASK[string_to_offset(n)];
     return b;
 }
-
-short sq(const char* name) { return string_to_offset(name); }
 
 // The key as the men, the side and the castling rights of a freshly loaded board make it.
 u64 keyFromScratch(ChessBoard* board) {
@@ -58,19 +46,10 @@ std::string expandedFen(const std::string& fen) {
     return out + " " + rest.substr(0, third) + " 0 1";
 }
 
-std::vector<std::string> perftFens() {
-    std::vector<std::string> fens;
-    std::ifstream in(testDataPath("perft.epd"));
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) fens.push_back(line.substr(0, line.find(" ;")));
-    return fens;
-}
-
 }  // namespace
 
 TEST(Board, InitialPosition) {
-    std::unique_ptr<ChessBoard> b = load(START);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
     EXPECT_EQ(b->whitePawns, 0x00FF000000000000ULL);
     EXPECT_EQ(b->blackPawns, 0x000000000000FF00ULL);
     EXPECT_EQ(b->whiteKnights, squares({"b1", "g1"}));
@@ -109,10 +88,10 @@ TEST(Board, FenRoundTripsAndKeyFromScratch) {
     fens.push_back("8/8/8/8/8/8/8/8 w - - 0 1");
     fens.push_back("4k3/8/8/8/8/8/8/4K3 b Kq - 12 40");
     for (const std::string& fen : fens) {
-        std::unique_ptr<ChessBoard> b = load(fen);
+        std::unique_ptr<ChessBoard> b = loadBoard(fen);
         std::string written = boardToFEN(b.get());
         EXPECT_EQ(written, expandedFen(fen)) << fen;
-        std::unique_ptr<ChessBoard> again = load(written);
+        std::unique_ptr<ChessBoard> again = loadBoard(written);
         EXPECT_TRUE(boardsEqual(b.get(), again.get())) << fen;
         EXPECT_EQ(b->zobristHashKey, keyFromScratch(b.get())) << fen;
         EXPECT_EQ(b->zobristKeyHistory[0], b->zobristHashKey);
@@ -132,15 +111,15 @@ TEST(Board, FenRoundTripsAndKeyFromScratch) {
 }
 
 TEST(Board, SideAndCastlingTermsOfTheKey) {
-    std::unique_ptr<ChessBoard> white = load("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
-    std::unique_ptr<ChessBoard> black = load("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    std::unique_ptr<ChessBoard> white = loadBoard("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> black = loadBoard("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
     EXPECT_FALSE(black->whiteToMove);
     EXPECT_EQ(black->enPassantOffset, 44);
     EXPECT_EQ(white->zobristHashKey ^ black->zobristHashKey, zobristWhiteToMove);
 
-    std::unique_ptr<ChessBoard> none = load("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1");
-    std::unique_ptr<ChessBoard> all = load("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    std::unique_ptr<ChessBoard> some = load("r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1");
+    std::unique_ptr<ChessBoard> none = loadBoard("r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1");
+    std::unique_ptr<ChessBoard> all = loadBoard("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> some = loadBoard("r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1");
     EXPECT_EQ(none->zobristHashKey, all->zobristHashKey);
     EXPECT_EQ(none->zobristHashKey, some->zobristHashKey);
     EXPECT_FALSE(none->whiteCanCastleKingside || none->whiteCanCastleQueenside || none->blackCanCastleKingside ||
@@ -152,7 +131,7 @@ TEST(Board, SideAndCastlingTermsOfTheKey) {
 }
 
 TEST(Board, CastlingSettersToggleTheirKeyOnlyOnChange) {
-    std::unique_ptr<ChessBoard> b = load(START);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
     const u64 start = b->zobristHashKey;
     const struct {
         void (*set)(ChessBoard*, bool);
@@ -177,7 +156,7 @@ TEST(Board, CastlingSettersToggleTheirKeyOnlyOnChange) {
 }
 
 TEST(Board, SetBoardContentsKeepsTheKey) {
-    std::unique_ptr<ChessBoard> b = load(START);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
     u64 start = b->zobristHashKey;
     set_board_contents(b.get(), sq("e4"), WHITE_QUEEN);
     EXPECT_EQ(b->zobristHashKey, start ^ zobristArray[4][sq("e4")]);
@@ -192,7 +171,7 @@ TEST(Board, SetBoardContentsKeepsTheKey) {
 }
 
 TEST(Board, TextForms) {
-    std::unique_ptr<ChessBoard> b = load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 40");
+    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 40");
     EXPECT_EQ(b->halfMoveClock, 0);
     EXPECT_EQ(b->fullMoveNumber, 1);
     EXPECT_EQ(board_to_string(b.get()),
@@ -200,7 +179,7 @@ TEST(Board, TextForms) {
               "rnbqkbnr/pppppppp/11111111/11111111/11111111/11111111/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
               "hash key: " + std::to_string(b->zobristHashKey) + " phase: 1");
 
-    std::unique_ptr<ChessBoard> ep = load("4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1");
+    std::unique_ptr<ChessBoard> ep = loadBoard("4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1");
     std::string fen = boardToFEN(ep.get());
     EXPECT_EQ(fen.substr(fen.find(' ')), " w - e6 0 1");
 }
@@ -298,20 +277,20 @@ TEST(Board, AttackSetsOnAnEmptyBoard) {
 
 TEST(Board, AttacksStopAtTheFirstManOfEitherColour) {
     for (const char* fen : {"8/8/8/8/p7/8/8/R1n5 w - - 0 1", "8/8/8/8/P7/8/8/R1N5 w - - 0 1"}) {
-        std::unique_ptr<ChessBoard> b = load(fen);
+        std::unique_ptr<ChessBoard> b = loadBoard(fen);
         EXPECT_EQ(get_rook_attack_board(b.get(), sq("a1")), squares({"a2", "a3", "a4", "b1", "c1"})) << fen;
     }
 }
 
 TEST(Board, AttackersOfASquare) {
-    std::unique_ptr<ChessBoard> b = load(START);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
     EXPECT_EQ(get_white_attacksto_bitboard(b.get(), sq("f3")), squares({"e2", "g2", "g1"}));
     EXPECT_EQ(get_black_attacksto_bitboard(b.get(), sq("f3")), 0u);
     EXPECT_EQ(get_attacksto_bitboard(b.get(), sq("e4")), 0u);
     EXPECT_EQ(get_attacksto_bitboard(b.get(), sq("e5")), 0u);
     EXPECT_EQ(get_black_attacksto_bitboard(b.get(), sq("f6")), squares({"e7", "g7", "g8"}));
 
-    std::unique_ptr<ChessBoard> p = load("4k3/8/8/4p3/4P3/8/8/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> p = loadBoard("4k3/8/8/4p3/4P3/8/8/4K3 w - - 0 1");
     EXPECT_TRUE(get_white_attacksto_bitboard(p.get(), sq("d5")) & MASK[sq("e4")]);
     EXPECT_TRUE(get_white_attacksto_bitboard(p.get(), sq("f5")) & MASK[sq("e4")]);
     EXPECT_FALSE(get_white_attacksto_bitboard(p.get(), sq("e5")) & MASK[sq("e4")]);
@@ -319,7 +298,7 @@ TEST(Board, AttackersOfASquare) {
     EXPECT_TRUE(get_black_attacksto_bitboard(p.get(), sq("f4")) & MASK[sq("e5")]);
 
     // Every kind of attacker at once, of both colours; the man on the square itself is not included.
-    std::unique_ptr<ChessBoard> m = load("k2r4/1bn5/4p3/2Kp3Q/4PN2/8/B7/3R4 w - - 0 1");
+    std::unique_ptr<ChessBoard> m = loadBoard("k2r4/1bn5/4p3/2Kp3Q/4PN2/8/B7/3R4 w - - 0 1");
     u64 white = squares({"e4", "f4", "a2", "d1", "h5", "c5"}), black = squares({"d8", "b7", "c7", "e6"});
     EXPECT_EQ(get_white_attacksto_bitboard(m.get(), sq("d5")), white);
     EXPECT_EQ(get_black_attacksto_bitboard(m.get(), sq("d5")), black);
@@ -329,7 +308,7 @@ TEST(Board, AttackersOfASquare) {
 }
 
 TEST(Board, CheckFlags) {
-    std::unique_ptr<ChessBoard> b = load("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/8/8/8/8/8/r3K3 w - - 0 1");
     EXPECT_TRUE(isKingInCheck(b.get(), WHITE_KING));
     EXPECT_TRUE(sideToMoveIsInCheck(b.get()));
     EXPECT_FALSE(isKingInCheck(b.get(), BLACK_KING));
@@ -338,17 +317,17 @@ TEST(Board, CheckFlags) {
     EXPECT_TRUE(b->whiteCheckHistory[0]);
     EXPECT_FALSE(b->blackCheckHistory[0]);
 
-    std::unique_ptr<ChessBoard> kings = load("8/8/8/3kK3/8/8/8/8 b - - 0 1");
+    std::unique_ptr<ChessBoard> kings = loadBoard("8/8/8/3kK3/8/8/8/8 b - - 0 1");
     EXPECT_TRUE(kings->whiteInCheck);
     EXPECT_TRUE(kings->blackInCheck);
     EXPECT_TRUE(sideToMoveIsInCheck(kings.get()));
 
     // Knight and pawn checks, and a check blocked by a man in between.
-    EXPECT_TRUE(load("4k3/8/3N4/8/8/8/8/4K3 b - - 0 1")->blackInCheck);
-    EXPECT_TRUE(load("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1")->whiteInCheck);
-    EXPECT_FALSE(load("4k3/8/8/8/8/8/4p3/4K3 w - - 0 1")->whiteInCheck);
-    EXPECT_FALSE(load("4k3/4p3/8/8/8/8/8/4R1K1 b - - 0 1")->blackInCheck);
-    EXPECT_TRUE(load("4k3/8/8/8/B7/8/8/6K1 b - - 0 1")->blackInCheck);
+    EXPECT_TRUE(loadBoard("4k3/8/3N4/8/8/8/8/4K3 b - - 0 1")->blackInCheck);
+    EXPECT_TRUE(loadBoard("4k3/8/8/8/8/8/3p4/4K3 w - - 0 1")->whiteInCheck);
+    EXPECT_FALSE(loadBoard("4k3/8/8/8/8/8/4p3/4K3 w - - 0 1")->whiteInCheck);
+    EXPECT_FALSE(loadBoard("4k3/4p3/8/8/8/8/8/4R1K1 b - - 0 1")->blackInCheck);
+    EXPECT_TRUE(loadBoard("4k3/8/8/8/B7/8/8/6K1 b - - 0 1")->blackInCheck);
 }
 
 TEST(Board, QuietPieceMoves) {
@@ -360,10 +339,10 @@ TEST(Board, QuietPieceMoves) {
 }
 
 TEST(Board, CopyBoardCopiesThePositionPart) {
-    std::unique_ptr<ChessBoard> source = load("r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 0 1");
+    std::unique_ptr<ChessBoard> source = loadBoard("r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 0 1");
     source->whiteHasCastled = true;
     source->fullMoveNumber = 17;
-    std::unique_ptr<ChessBoard> copy = load(START);
+    std::unique_ptr<ChessBoard> copy = loadBoard(START_FEN);
     EXPECT_TRUE(copy_board(copy.get(), source.get()));
     EXPECT_TRUE(boardsEqual(copy.get(), source.get()));
     EXPECT_EQ(copy->fullMoveNumber, 17);
@@ -420,10 +399,10 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         // The first difference in the order wins.
         {[](ChessBoard* b) { b->whiteRooks = 0; b->blackRooks = 0; }, "black rooks not equal\n", false},
     };
-    std::unique_ptr<ChessBoard> reference = load(START);
+    std::unique_ptr<ChessBoard> reference = loadBoard(START_FEN);
     EXPECT_TRUE(boardsEqual(reference.get(), reference.get()));
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> b = load(START);
+        std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
         c.change(b.get());
         CaptureStderr();
         bool equal = boardsEqual(b.get(), reference.get());
@@ -431,7 +410,7 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         EXPECT_EQ(equal, c.equal) << c.message;
         EXPECT_EQ(err, c.message);
     }
-    std::unique_ptr<ChessBoard> b = load(START);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
     b->blackPawns ^= MASK[8];
     CaptureStderr();
     EXPECT_FALSE(boardsEqual(b.get(), reference.get()));
@@ -470,13 +449,13 @@ TEST(BoardDeathTest, ConsistencyCheckStopsOnTheFirstMismatch) {
         {[](ChessBoard* b) { b->occupied90R ^= MASK[rotate90R[36]]; }, "error with occupied90R"},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> b = load(START);
+        std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
         c.change(b.get());
         EXPECT_DEATH(internalConsistencyCheck(b.get(), nullptr), c.message);
     }
     // The occupancy report also prints the second board when one is given.
-    std::unique_ptr<ChessBoard> b = load(START);
-    std::unique_ptr<ChessBoard> other = load("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> other = loadBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     b->occupied ^= MASK[52];
     EXPECT_DEATH(internalConsistencyCheck(b.get(), other.get()), "/1111K111 w - - 0 1\nhash key: ");
 }

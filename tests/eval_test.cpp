@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "board.h"
 #include "commonboards.h"
 #include "e2e.h"
@@ -17,8 +18,6 @@
 #include "moveprocess.h"
 
 namespace {
-
-const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 std::unique_ptr<ChessBoard> boardFrom(const std::string& fen, short phase = 1) {
     std::unique_ptr<ChessBoard> board = newChessBoard();
@@ -61,7 +60,7 @@ std::string mirrorFen(const std::string& fen) {
 }  // namespace
 
 TEST(Evaluation, StartPositionIsLevelForEitherSide) {
-    for (const char* fen : {START, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
+    for (const char* fen : {START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
         for (short phase : {1, 2}) {
             std::unique_ptr<ChessBoard> board = boardFrom(fen, phase);
             EXPECT_EQ(evaluateBoard<false>(board.get()), 0) << fen << " phase " << phase;
@@ -307,7 +306,7 @@ TEST(Evaluation, LittleMaterialInTheMiddlegameIsScoredAsEndgame) {
 }
 
 TEST(Evaluation, VerboseBreakdownOfTheStartPosition) {
-    std::unique_ptr<ChessBoard> board = boardFrom(START, 2);
+    std::unique_ptr<ChessBoard> board = boardFrom(START_FEN, 2);
     std::ostringstream out;
     EXPECT_EQ(evaluateBoard<true>(board.get(), &out), 0);
     EXPECT_EQ(out.str(),

@@ -1,17 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "board.h"
 #include "movegen.h"
 
 namespace {
-
-std::unique_ptr<ChessBoard> boardFrom(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    EXPECT_TRUE(loadBoardFromFEN(board.get(), fen)) << fen;
-    return board;
-}
-
-short sq(const char* name) { return string_to_offset(name); }
 
 Move word(int piece, const char* from, const char* to, int captured = 0, int promotion = 0) {
     return makeMoveWord(piece, sq(from), sq(to), captured, promotion);
@@ -53,7 +46,7 @@ TEST(CapturePriority, NonCapturesAndSpecialMoves) {
 }
 
 TEST(SmallestAttacker, PicksTheCheapestManOfTheSideLowestSquareFirst) {
-    auto board = boardFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto board = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     ChessBoard* b = board.get();
     u64 knights = MASK[sq("b1")] | MASK[sq("g1")];
     u64 minor = MASK[sq("c1")] | MASK[sq("g1")];
@@ -94,15 +87,15 @@ TEST(StaticExchange, BalanceForTheSideToMove) {
         {"x-ray cycle ends at 31 captures", "3r2k1/3r4/8/3p4/8/8/3R4/3R2K1 w - - 0 1", "d5", 100},
     };
     for (const Case& c : cases) {
-        auto board = boardFrom(c.fen);
+        auto board = loadBoard(c.fen);
         EXPECT_EQ(getStaticExchangeEvaluation(board.get(), sq(c.target)), c.balance) << c.name;
     }
 }
 
 TEST(StaticExchange, LeavesTheBoardAlone) {
     const char* fen = "3r2k1/3r4/8/3p4/8/8/3R4/3R2K1 w - - 0 1";
-    auto board = boardFrom(fen);
-    auto reference = boardFrom(fen);
+    auto board = loadBoard(fen);
+    auto reference = loadBoard(fen);
     getStaticExchangeEvaluation(board.get(), sq("d5"));
     EXPECT_TRUE(boardsEqual(board.get(), reference.get()));
 }
@@ -125,7 +118,7 @@ TEST(StaticExchange, PriorityFromTheBalance) {
         {"en passant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2", word(WHITE_PAWN, "e5", "d6", WHITE_PAWN), 49},
     };
     for (const Case& c : cases) {
-        auto board = boardFrom(c.fen);
+        auto board = loadBoard(c.fen);
         EXPECT_EQ(getPriorityForMove_SEE(board.get(), c.move, true), c.priority) << c.name;
     }
 }

@@ -5,20 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "board.h"
 #include "commonboards.h"
 #include "eval.h"
 #include "moveprocess.h"
 
 namespace {
-
-const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-std::unique_ptr<ChessBoard> boardFrom(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    EXPECT_TRUE(loadBoardFromFEN(board.get(), fen)) << fen;
-    return board;
-}
 
 // Plays a move given as from and to squares ("g1f3"); "null" passes the turn.
 void play(ChessBoard* board, const std::string& text) {
@@ -67,7 +60,7 @@ TEST(InsufficientMaterial, DecidesWhoCanStillMate) {
         {"queen", "4k3/8/8/8/8/8/8/3QK3 w - - 0 1", false},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<ChessBoard> board = boardFrom(c.fen);
+        std::unique_ptr<ChessBoard> board = loadBoard(c.fen);
         EXPECT_EQ(checkForInsufficientMatingMaterial(board.get()), c.insufficient) << c.name;
         EXPECT_EQ(getGameResult(board.get()), c.insufficient ? 3 : 0) << c.name;
     }
@@ -79,7 +72,7 @@ TEST(GameResult, MateStalemateAndPlay) {
         const char* fen;
         int result;
     } cases[] = {
-        {"initial position", START, 0},
+        {"initial position", START_FEN, 0},
         {"white mated (fool's mate)", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", -1},
         {"black mated (scholar's mate)", "r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4", 1},
         {"black stalemated", "k1K5/2Q5/8/8/8/8/8/8 b - - 0 1", 2},
@@ -92,17 +85,17 @@ TEST(GameResult, MateStalemateAndPlay) {
         {"crowded position", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 0},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<ChessBoard> board = boardFrom(c.fen);
+        std::unique_ptr<ChessBoard> board = loadBoard(c.fen);
         u64 key = board->zobristHashKey;
         EXPECT_EQ(getGameResult(board.get()), c.result) << c.name;
-        EXPECT_EQ(boardToFEN(board.get()), boardToFEN(boardFrom(c.fen).get())) << c.name;
+        EXPECT_EQ(boardToFEN(board.get()), boardToFEN(loadBoard(c.fen).get())) << c.name;
         EXPECT_EQ(board->zobristHashKey, key) << c.name;
         EXPECT_EQ(board->moveIndex, 0) << c.name;
     }
 }
 
 TEST(GameResult, AfterMovesPlayed) {
-    std::unique_ptr<ChessBoard> board = boardFrom(START);
+    std::unique_ptr<ChessBoard> board = loadBoard(START_FEN);
     playAll(board.get(), {"f2f3", "e7e5", "g2g4"});
     EXPECT_EQ(getGameResult(board.get()), 0);
     play(board.get(), "d8h4");
@@ -117,7 +110,7 @@ TEST(Repetition, PlayedSequences) {
         const char* name;
         std::vector<std::string> moves;
         bool repeated;
-        const char* fen = START;
+        const char* fen = START_FEN;
     } cases[] = {
         {"nothing played", {}, false},
         {"start position twice", shuffles(1), false},
@@ -165,7 +158,7 @@ TEST(Repetition, PlayedSequences) {
         {"null moves alone are no repetition", {"null", "b8c6", "null", "c6e5", "null", "g8f6"}, false},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<ChessBoard> board = boardFrom(c.fen);
+        std::unique_ptr<ChessBoard> board = loadBoard(c.fen);
         playAll(board.get(), c.moves);
         EXPECT_EQ(checkForRepetition(board.get()), c.repeated) << c.name;
     }
@@ -207,8 +200,8 @@ TEST(GamePhase, MovesFromMiddlegameToEndgameOnly) {
         short after;
     } cases[] = {
         {"opening stays with bare kings", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 1, 1},
-        {"endgame stays with full material", START, 3, 3},
-        {"full material stays middlegame", START, 2, 2},
+        {"endgame stays with full material", START_FEN, 3, 3},
+        {"full material stays middlegame", START_FEN, 2, 2},
         {"a rook each", "r3k3/8/8/8/8/8/8/R3K3 w - - 0 1", 2, 3},
         {"two minor pieces each (650)", "2bnk3/8/8/8/8/8/8/2BNK3 w - - 0 1", 2, 3},
         {"rook and bishop (825) against rook", "r3k3/8/8/8/8/8/8/R1B1K3 w - - 0 1", 2, 2},
@@ -217,7 +210,7 @@ TEST(GamePhase, MovesFromMiddlegameToEndgameOnly) {
         {"king and pawns against two rooks", "r3k2r/8/8/8/8/8/PPP5/4K3 w - - 0 1", 2, 3},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<ChessBoard> board = boardFrom(c.fen);
+        std::unique_ptr<ChessBoard> board = loadBoard(c.fen);
         board->gamePhase = c.before;
         setGamePhase(board.get());
         EXPECT_EQ(board->gamePhase, c.after) << c.name;
@@ -226,7 +219,7 @@ TEST(GamePhase, MovesFromMiddlegameToEndgameOnly) {
 
 TEST(GamePhase, NullMoveJudgesThePresentMen) {
     // A rook each: the null move ends the middlegame, and taking it back restores it.
-    std::unique_ptr<ChessBoard> small = boardFrom("r3k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> small = loadBoard("r3k3/pp6/8/8/8/8/PP6/R3K3 w - - 0 1");
     small->gamePhase = 2;
     processNullMove(small.get());
     EXPECT_EQ(small->gamePhase, 3);
@@ -235,11 +228,11 @@ TEST(GamePhase, NullMoveJudgesThePresentMen) {
 
     // Full material after the evaluation of a bare position: the null move
     // must not judge on what that evaluation counted.
-    std::unique_ptr<ChessBoard> bare = boardFrom("r3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> bare = loadBoard("r3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
     bare->gamePhase = 2;
     evaluateBoard<false>(bare.get());
     EXPECT_EQ(bare->gamePhase, 3);
-    std::unique_ptr<ChessBoard> full = boardFrom(START);
+    std::unique_ptr<ChessBoard> full = loadBoard(START_FEN);
     full->gamePhase = 2;
     processNullMove(full.get());
     EXPECT_EQ(full->gamePhase, 2);

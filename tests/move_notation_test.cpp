@@ -5,18 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "fixtures.h"
 #include "board.h"
 #include "movegen.h"
 #include "moveprocess.h"
 #include "xboard.h"
 
 namespace {
-
-std::unique_ptr<ChessBoard> boardFromFEN(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    EXPECT_TRUE(loadBoardFromFEN(board.get(), fen)) << fen;
-    return board;
-}
 
 std::vector<Move> legalMoves(ChessBoard* board) {
     Move moves[MAX_MOVES];
@@ -31,8 +26,6 @@ std::vector<Move> legalMoves(ChessBoard* board) {
     return legal;
 }
 
-const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 }  // namespace
 
 TEST(CoordStringToMove, BuildsTheMoveWordFromTheTextAndThePosition) {
@@ -41,8 +34,8 @@ TEST(CoordStringToMove, BuildsTheMoveWordFromTheTextAndThePosition) {
         const char* text;
         Move expected;
     } cases[] = {
-        {START, "e2e4", makeMoveWord(1, 52, 36)},
-        {START, "g1f3", makeMoveWord(2, 62, 45)},
+        {START_FEN, "e2e4", makeMoveWord(1, 52, 36)},
+        {START_FEN, "g1f3", makeMoveWord(2, 62, 45)},
         // Black's men give colourless types.
         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "e7e5", makeMoveWord(1, 12, 28)},
         // The captured man's type is recorded.
@@ -63,20 +56,20 @@ TEST(CoordStringToMove, BuildsTheMoveWordFromTheTextAndThePosition) {
         {"3kr3/3P4/8/8/8/8/8/4K3 w - - 0 1", "d7e8n", makeMoveWord(1, 11, 4, 6, 2)},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<ChessBoard> board = boardFromFEN(c.fen);
+        std::unique_ptr<ChessBoard> board = loadBoard(c.fen);
         EXPECT_EQ(CoordStringToMove(board.get(), c.text), c.expected) << c.text << " in " << c.fen;
     }
 }
 
 TEST(CoordStringToMove, TextThatNamesNoTwoSquaresGivesNoMove) {
-    std::unique_ptr<ChessBoard> board = boardFromFEN(START);
+    std::unique_ptr<ChessBoard> board = loadBoard(START_FEN);
     for (const char* text : {"", "e", "e2", "e2e", "e9e4", "e2e9", "h9h1", "a0a1", "i2e4", "e2i4", "E2E4", "2e4e",
                              "e2-e4", "\xff\xff\xff\xff"})
         EXPECT_EQ(CoordStringToMove(board.get(), text), NO_MOVE) << text;
 }
 
 TEST(CoordStringToMove, WordsForMenOfTheWrongSideMatchNoGeneratedMove) {
-    std::unique_ptr<ChessBoard> board = boardFromFEN(START);
+    std::unique_ptr<ChessBoard> board = loadBoard(START_FEN);
     Move moves[MAX_MOVES];
     Move* end = generateNonCaptures(board.get(), true, generateCaptures(board.get(), true, moves));
     // A black man moved by white, an empty from-square, a capture of an own man.
@@ -106,11 +99,11 @@ TEST(MoveToXboardString, WritesSquaresAndTheLowerCasePromotionLetter) {
 // Every legal move, written out and read back in its own position, gives the
 // same word: captures, en passant, castling and all four promotions.
 TEST(CoordinateNotation, EveryLegalMoveSurvivesTheRoundTrip) {
-    for (const char* fen : {START, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 0 1",
                             "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1",
                             "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2"}) {
-        std::unique_ptr<ChessBoard> board = boardFromFEN(fen);
+        std::unique_ptr<ChessBoard> board = loadBoard(fen);
         std::vector<Move> moves = legalMoves(board.get());
         ASSERT_FALSE(moves.empty()) << fen;
         for (Move m : moves) {

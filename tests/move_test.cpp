@@ -1,18 +1,11 @@
 // Report notation of move words and the quick fit test of a stored move.
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "board.h"
 #include "move.h"
 
 namespace {
-
-short sq(const char* name) { return string_to_offset(name); }
-
-std::unique_ptr<ChessBoard> load(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    EXPECT_TRUE(loadBoardFromFEN(board.get(), fen)) << fen;
-    return board;
-}
 
 }  // namespace
 
@@ -59,7 +52,7 @@ TEST(Move, PieceLetters) {
 }
 
 TEST(Move, FitTest) {
-    std::unique_ptr<ChessBoard> w = load("4k3/8/8/3pP3/8/8/8/4K2R w K d6 0 1");
+    std::unique_ptr<ChessBoard> w = loadBoard("4k3/8/8/3pP3/8/8/8/4K2R w K d6 0 1");
     EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e5"), sq("e6"))));
     EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(6, sq("h1"), sq("h8"))));  // geometry is not checked
     EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e4"), sq("e5"))));  // from-square empty
@@ -68,7 +61,7 @@ TEST(Move, FitTest) {
     EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(0, sq("a3"), sq("b3"))));  // nothing recorded, nothing there
     EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("d5"), sq("d4"))));  // the other side's man
 
-    std::unique_ptr<ChessBoard> b = load("4k3/8/8/3pP3/8/8/8/4K2R b K - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/8/3pP3/8/8/8/4K2R b K - 0 1");
     EXPECT_TRUE(MoveIsLegal(b.get(), makeMoveWord(1, sq("d5"), sq("d4"))));
     EXPECT_TRUE(MoveIsLegal(b.get(), makeMoveWord(3, sq("e8"), sq("e7"))));
     EXPECT_FALSE(MoveIsLegal(b.get(), makeMoveWord(1, sq("e5"), sq("e4"))));
@@ -78,7 +71,7 @@ TEST(Move, FitTest) {
 }
 
 TEST(Move, CaptureTest) {
-    std::unique_ptr<ChessBoard> w = load("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    std::unique_ptr<ChessBoard> w = loadBoard("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_TRUE(isCapture(w.get(), WHITE_KNIGHT, sq("d5")));
     EXPECT_TRUE(isCapture(w.get(), WHITE_KNIGHT, sq("e5")));  // any man on the square
     EXPECT_TRUE(isCapture(w.get(), WHITE_PAWN, sq("d6")));

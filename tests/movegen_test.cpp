@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "board.h"
 #include "commonboards.h"
 #include "e2e.h"
@@ -19,17 +20,6 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-
-short sq(const char* name) { return string_to_offset(name); }
-
-std::unique_ptr<ChessBoard> load(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    CaptureStderr();
-    bool ok = loadBoardFromFEN(board.get(), fen);
-    std::string err = GetCapturedStderr();
-    EXPECT_TRUE(ok) << fen << "\n" << err;
-    return board;
-}
 
 // Squares and a promotion letter; an "x" marks a recorded capture.
 std::string text(Move m) {
@@ -74,7 +64,7 @@ std::vector<std::string> castles(ChessBoard* b, bool white) {
 }  // namespace
 
 TEST(MoveGen, StartPositionOrderForBothColours) {
-    std::unique_ptr<ChessBoard> b = load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     Move moves[MAX_MOVES];
     EXPECT_EQ(generateCaptures(b.get(), true, moves), moves);
     EXPECT_EQ(generateCaptures(b.get(), false, moves), moves);
@@ -93,7 +83,7 @@ TEST(MoveGen, StartPositionOrderForBothColours) {
 
 TEST(MoveGen, PieceGroupsComeInAFixedOrder) {
     // Knights, bishops, rooks, queens, pawns, king; each by source square, then target square.
-    std::unique_ptr<ChessBoard> b = load("4k3/8/2p1p3/3Q4/1pRB4/2PN2P1/8/6K1 w - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/2p1p3/3Q4/1pRB4/2PN2P1/8/6K1 w - - 0 1");
     EXPECT_EQ(run(generateCaptures, b.get(), true), split("d3xb4 c4xc6 c4xb4 d5xc6 d5xe6 c3xb4"));
     Move moves[MAX_MOVES];
     Move* end = generateNonCaptures(b.get(), true, moves);
@@ -115,13 +105,13 @@ TEST(MoveGen, PieceGroupsComeInAFixedOrder) {
 }
 
 TEST(MoveGen, PromotionOrderForBothColours) {
-    std::unique_ptr<ChessBoard> w = load("n1n1k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> w = loadBoard("n1n1k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(run(generateCaptures, w.get(), true), split("b7xa8q b7xc8q"));
     std::vector<std::string> quiet = run(generateNonCaptures, w.get(), true);
     quiet.resize(10);
     EXPECT_EQ(quiet, split("b7b8q b7b8r b7b8n b7b8b b7xa8r b7xa8b b7xa8n b7xc8r b7xc8b b7xc8n"));
 
-    std::unique_ptr<ChessBoard> bl = load("4k3/8/8/8/8/8/1p6/N1N1K3 b - - 0 1");
+    std::unique_ptr<ChessBoard> bl = loadBoard("4k3/8/8/8/8/8/1p6/N1N1K3 b - - 0 1");
     EXPECT_EQ(run(generateCaptures, bl.get(), false), split("b2xa1q b2xc1q"));
     quiet = run(generateNonCaptures, bl.get(), false);
     quiet.resize(10);
@@ -134,7 +124,7 @@ TEST(MoveGen, PromotionOrderForBothColours) {
 }
 
 TEST(MoveGen, EnPassantCapturesSitInThePawnGroup) {
-    std::unique_ptr<ChessBoard> b = load("4k3/8/5n2/8/3p1p2/8/4P3/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/5n2/8/3p1p2/8/4P3/4K3 w - - 0 1");
     Move e4 = makeMoveWord(1, sq("e2"), sq("e4"));
     processMove(b.get(), e4);
     EXPECT_EQ(run(generateCaptures, b.get(), false), split("f6xe4 d4xe3 f4xe3"));
@@ -146,7 +136,7 @@ TEST(MoveGen, EnPassantCapturesSitInThePawnGroup) {
     processMove(b.get(), makeMoveWord(3, sq("e1"), sq("d1")));
     EXPECT_EQ(run(generateCaptures, b.get(), false), split("f6xe4"));
 
-    std::unique_ptr<ChessBoard> w = load("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    std::unique_ptr<ChessBoard> w = loadBoard("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_EQ(run(generateCaptures, w.get(), true), split("e5xd6"));
 }
 
@@ -175,7 +165,7 @@ TEST(MoveGen, CastlingConditions) {
         {"4k3/8/8/8/8/8/6p1/R3K2R w KQ - 0 1", "e1c1"},       // pawn g2 hits f1
     };
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> w = load(c.fen);
+        std::unique_ptr<ChessBoard> w = loadBoard(c.fen);
         EXPECT_EQ(castles(w.get(), true), split(c.expected)) << c.fen;
 
         // Mirror: ranks reversed, colours swapped, Black to move.
@@ -192,7 +182,7 @@ TEST(MoveGen, CastlingConditions) {
         }
         std::string mirroredRights;
         for (char ch : rights) mirroredRights += ch == '-' ? '-' : (char)std::tolower(ch);
-        std::unique_ptr<ChessBoard> bl = load(mirrored + " b " + mirroredRights + " - 0 1");
+        std::unique_ptr<ChessBoard> bl = loadBoard(mirrored + " b " + mirroredRights + " - 0 1");
         std::string expected = c.expected;
         for (char& ch : expected)
             if (ch == '1') ch = '8';
@@ -201,7 +191,7 @@ TEST(MoveGen, CastlingConditions) {
 }
 
 TEST(MoveGen, AnAttackedKingIsCapturedLikeAnyMan) {
-    std::unique_ptr<ChessBoard> b = load("4k3/8/8/8/8/8/8/4K2r b - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/8/8/8/8/8/4K2r b - - 0 1");
     Move moves[MAX_MOVES];
     Move* end = generateCaptures(b.get(), false, moves);
     ASSERT_EQ(end - moves, 1);
@@ -227,12 +217,12 @@ TEST(MoveGen, CheckingMoves) {
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", ""},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> b = load(c.fen);
+        std::unique_ptr<ChessBoard> b = loadBoard(c.fen);
         EXPECT_EQ(run(generateChecks, b.get(), b->whiteToMove), split(c.expected)) << c.fen;
     }
 
     // No enemy king on the board: nothing.
-    std::unique_ptr<ChessBoard> b = load("4k2R/8/8/8/4N3/8/8/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k2R/8/8/8/4N3/8/8/4K3 w - - 0 1");
     processMove(b.get(), makeMoveWord(6, sq("h8"), sq("e8"), 3));
     ASSERT_EQ(b->blackKingOffset, -1);
     Move moves[MAX_MOVES];
@@ -240,10 +230,10 @@ TEST(MoveGen, CheckingMoves) {
 }
 
 TEST(MoveGen, QuiescentMovesDependOnCheck) {
-    std::unique_ptr<ChessBoard> quiet = load("4k3/8/8/2p5/4N3/8/8/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> quiet = loadBoard("4k3/8/8/2p5/4N3/8/8/4K3 w - - 0 1");
     EXPECT_EQ(run(getQuiescentMoves, quiet.get(), true), split("e4xc5 e4d6 e4f6"));
 
-    std::unique_ptr<ChessBoard> inCheck = load("4k3/8/8/3p4/4N3/8/8/r3K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> inCheck = loadBoard("4k3/8/8/3p4/4N3/8/8/r3K3 w - - 0 1");
     std::vector<std::string> expected = run(generateCaptures, inCheck.get(), true);
     std::vector<std::string> rest = run(generateNonCaptures, inCheck.get(), true);
     expected.insert(expected.end(), rest.begin(), rest.end());
@@ -259,7 +249,7 @@ TEST(MoveGen, CapturesAndNonCapturesSplitThePseudoLegalMoves) {
     while (std::getline(in, line)) {
         if (line.empty()) continue;
         std::string fen = line.substr(0, line.find(" ;"));
-        std::unique_ptr<ChessBoard> b = load(fen);
+        std::unique_ptr<ChessBoard> b = loadBoard(fen);
         positions++;
         for (bool white : {true, false}) {
             Move captures[MAX_MOVES], quiet[MAX_MOVES];

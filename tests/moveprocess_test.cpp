@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "board.h"
 #include "commonboards.h"
 #include "e2e.h"
@@ -19,17 +20,6 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-
-short sq(const char* name) { return string_to_offset(name); }
-
-std::unique_ptr<ChessBoard> load(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    CaptureStderr();
-    bool ok = loadBoardFromFEN(board.get(), fen);
-    std::string err = GetCapturedStderr();
-    EXPECT_TRUE(ok) << fen << "\n" << err;
-    return board;
-}
 
 std::unique_ptr<ChessBoard> snapshot(ChessBoard* board) {
     std::unique_ptr<ChessBoard> copy = newChessBoard();
@@ -116,15 +106,6 @@ Move find(ChessBoard* b, const char* from, const char* to, int promotion = 0) {
     return NO_MOVE;
 }
 
-std::vector<std::string> perftFens() {
-    std::vector<std::string> fens;
-    std::ifstream in(testDataPath("perft.epd"));
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty()) fens.push_back(line.substr(0, line.find(" ;")));
-    return fens;
-}
-
 }  // namespace
 
 // Random games from many positions, taken back move by move: every step must
@@ -141,7 +122,7 @@ TEST(MoveProcess, RandomGamesUnwindToTheExactEarlierRecords) {
     for (int ply = 0; ply < length; ply++) saved.push_back(newChessBoard());
     for (const std::string& fen : fens) {
         for (int walk = 0; walk < walks; walk++) {
-            std::unique_ptr<ChessBoard> b = load(fen);
+            std::unique_ptr<ChessBoard> b = loadBoard(fen);
             Rights loaded = rightsOf(b.get());
             std::vector<ChessBoard*> before;
             std::vector<Move> played;
@@ -175,7 +156,7 @@ TEST(MoveProcess, RandomGamesUnwindToTheExactEarlierRecords) {
 }
 
 TEST(MoveProcess, DoubleStepsSetTheEnPassantSquareAndOtherMovesClearIt) {
-    std::unique_ptr<ChessBoard> b = load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     Move e4 = find(b.get(), "e2", "e4");
     processMove(b.get(), e4);
     EXPECT_EQ(b->enPassantOffset, 44);
@@ -199,7 +180,7 @@ TEST(MoveProcess, DoubleStepsSetTheEnPassantSquareAndOtherMovesClearIt) {
 }
 
 TEST(MoveProcess, EnPassantCaptureAndItsUnmake) {
-    std::unique_ptr<ChessBoard> b = load("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
     Rights loaded = rightsOf(b.get());
     processMove(b.get(), find(b.get(), "d7", "d5"));
     ASSERT_EQ(b->enPassantOffset, 19);
@@ -227,7 +208,7 @@ TEST(MoveProcess, EnPassantCaptureAndItsUnmake) {
     expectRestored(before.get(), b.get(), "undoing exd6");
 
     // The same for Black taking White's pawn.
-    std::unique_ptr<ChessBoard> w = load("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> w = loadBoard("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
     processMove(w.get(), find(w.get(), "e2", "e4"));
     std::unique_ptr<ChessBoard> beforeBlack = snapshot(w.get());
     Move dxe3 = find(w.get(), "d4", "e3");
@@ -253,7 +234,7 @@ TEST(MoveProcess, CastlingMovesTheRookAndClearsTheRights) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", "e1", "g1", "h1", "f1", true},  // one right left to lose
     };
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> b = load(c.fen);
+        std::unique_ptr<ChessBoard> b = loadBoard(c.fen);
         Rights loaded = rightsOf(b.get());
         std::unique_ptr<ChessBoard> before = snapshot(b.get());
         Move castle = find(b.get(), c.from, c.to);
@@ -309,7 +290,7 @@ TEST(MoveProcess, RightsFollowRookAndKingMovesButNotRookCaptures) {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a8", {true, false, true, true}},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> b = load(c.fen);
+        std::unique_ptr<ChessBoard> b = loadBoard(c.fen);
         Rights loaded = rightsOf(b.get());
         std::unique_ptr<ChessBoard> before = snapshot(b.get());
         Move m = find(b.get(), c.from, c.to);
@@ -338,7 +319,7 @@ TEST(MoveProcess, PromotionsToEveryPieceForBothColours) {
     };
     for (const auto& c : cases) {
         for (int promotion : {7, 6, 5, 2}) {
-            std::unique_ptr<ChessBoard> b = load(c.fen);
+            std::unique_ptr<ChessBoard> b = loadBoard(c.fen);
             Rights loaded = rightsOf(b.get());
             std::unique_ptr<ChessBoard> before = snapshot(b.get());
             bool white = b->whiteToMove;
@@ -367,7 +348,7 @@ TEST(MoveProcess, PromotionsToEveryPieceForBothColours) {
 }
 
 TEST(MoveProcess, MoveNumberRisesAfterBlackMovesOnly) {
-    std::unique_ptr<ChessBoard> b = load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     Move e4 = find(b.get(), "e2", "e4");
     processMove(b.get(), e4);
     EXPECT_EQ(b->fullMoveNumber, 1);
@@ -383,7 +364,7 @@ TEST(MoveProcess, MoveNumberRisesAfterBlackMovesOnly) {
 }
 
 TEST(MoveProcess, CapturingAKing) {
-    std::unique_ptr<ChessBoard> b = load("4k3/8/8/8/8/8/8/4K2r b - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/8/8/8/8/8/4K2r b - - 0 1");
     std::unique_ptr<ChessBoard> before = snapshot(b.get());
     Move rxe1 = find(b.get(), "h1", "e1");
     EXPECT_EQ(moveCaptured(rxe1), 3);
@@ -397,7 +378,7 @@ TEST(MoveProcess, CapturingAKing) {
 }
 
 TEST(MoveProcess, NullMoves) {
-    std::unique_ptr<ChessBoard> b = load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     Move e4 = find(b.get(), "e2", "e4");
     processMove(b.get(), e4);
     unprocessMove(b.get(), e4);  // leaves 0 in the key history slot it used
@@ -418,7 +399,7 @@ TEST(MoveProcess, NullMoves) {
     expectRestored(before.get(), b.get(), "undoing the null move");
 
     // A null move while in check hands the move over with the flags recomputed.
-    std::unique_ptr<ChessBoard> c = load("4k3/8/8/8/8/8/8/r3K3 b - - 0 1");
+    std::unique_ptr<ChessBoard> c = loadBoard("4k3/8/8/8/8/8/8/r3K3 b - - 0 1");
     std::unique_ptr<ChessBoard> cBefore = snapshot(c.get());
     processNullMove(c.get());
     EXPECT_TRUE(c->whiteInCheck);
@@ -430,7 +411,7 @@ TEST(MoveProcess, NullMoves) {
 }
 
 TEST(MoveProcess, AFullHistoryRefusesFurtherMoves) {
-    std::unique_ptr<ChessBoard> b = load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     std::unique_ptr<ChessBoard> start = snapshot(b.get());
     const Move cycle[4] = {makeMoveWord(2, sq("g1"), sq("f3")), makeMoveWord(2, sq("g8"), sq("f6")),
                            makeMoveWord(2, sq("f3"), sq("g1")), makeMoveWord(2, sq("f6"), sq("g8"))};
@@ -466,17 +447,17 @@ TEST(MoveProcess, AFullHistoryRefusesFurtherMoves) {
 }
 
 TEST(MoveProcess, SanityCheckAcceptsFittingMoves) {
-    std::unique_ptr<ChessBoard> b = load("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     sanityCheckMove(b.get(), makeMoveWord(1, sq("e5"), sq("d6"), 1));  // en passant onto the empty square
     sanityCheckMove(b.get(), makeMoveWord(1, sq("e5"), sq("e6")));
     sanityCheckMove(b.get(), makeMoveWord(3, sq("e1"), sq("d2")));
-    std::unique_ptr<ChessBoard> c = load("4k3/8/8/3pP3/8/8/8/4K3 b - - 0 1");
+    std::unique_ptr<ChessBoard> c = loadBoard("4k3/8/8/3pP3/8/8/8/4K3 b - - 0 1");
     sanityCheckMove(c.get(), makeMoveWord(1, sq("d5"), sq("d4")));
 }
 
 TEST(MoveProcessDeathTest, SanityCheckStopsOnAMoveThatDoesNotFit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::unique_ptr<ChessBoard> b = load("4k3/1P6/8/3pP3/8/8/8/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/1P6/8/3pP3/8/8/8/4K3 w - - 0 1");
     EXPECT_DEATH(sanityCheckMove(b.get(), makeMoveWord(2, sq("e5"), sq("e6"))),
                  "internal error: moved piece is not at that square: Ne6\nFROM : e5\nTO : e6\n\\.\\.\\.\\.k\\.\\.\\.\n");
     EXPECT_DEATH(sanityCheckMove(b.get(), makeMoveWord(3, sq("e1"), sq("e2"), 0, 7)),
@@ -488,7 +469,7 @@ TEST(MoveProcessDeathTest, SanityCheckStopsOnAMoveThatDoesNotFit) {
 
 TEST(MoveProcessDeathTest, MakeAndUnmakeStopOnImpossibleMoves) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::unique_ptr<ChessBoard> b = load("4k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/8/3p4/8/2N5/8/4K3 w - - 0 1");
     EXPECT_DEATH(processMove(b.get(), makeMoveWord(2, sq("c3"), sq("e4"), 0, 7)),
                  "WHAT THE HELL -- NON-PAWN PROMOTES\\? Ne4=Q");
     // A knight "moving" onto a black man without taking it.
@@ -502,7 +483,7 @@ TEST(MoveProcessDeathTest, MakeAndUnmakeStopOnImpossibleMoves) {
 }
 
 TEST(MoveProcess, UnknownBlackPromotionCodeIsReported) {
-    std::unique_ptr<ChessBoard> b = load("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/8/8/8/8/8/4K3 b - - 0 1");
     CaptureStderr();
     do_unprocessPromotion(b.get(), BLACK_KING, BLACK_PAWN, sq("g2"), sq("g1"), false);
     EXPECT_EQ(GetCapturedStderr(), "couldn't find piece to replace??\n");

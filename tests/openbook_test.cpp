@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "fixtures.h"
 #include "board.h"
 #include "e2e.h"
 #include "move.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 const char* const AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
 
@@ -19,13 +19,7 @@ Move word(int piece, const char* from, const char* to, int captured = 0, int pro
     return makeMoveWord(piece, string_to_offset(from), string_to_offset(to), captured, promotion);
 }
 
-std::unique_ptr<ChessBoard> boardFor(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    EXPECT_TRUE(loadBoardFromFEN(board.get(), fen)) << fen;
-    return board;
-}
-
-u64 keyOf(const std::string& fen) { return boardFor(fen)->zobristHashKey; }
+u64 keyOf(const std::string& fen) { return loadBoard(fen)->zobristHashKey; }
 
 struct Entry {
     Move move;
@@ -72,7 +66,7 @@ TEST_F(OpeningBook, LoadsRecordsInFileOrderUpToTheEndMarker) {
     std::string err = load(path);
 
     // Repeated FENs add up under one key, first record first; repeated moves stay separate.
-    EXPECT_EQ(entriesOf(START), (std::vector<Entry>{{word(1, "e2", "e4"), 1},
+    EXPECT_EQ(entriesOf(START_FEN), (std::vector<Entry>{{word(1, "e2", "e4"), 1},
                                                     {word(1, "d2", "d4"), 3},
                                                     {word(2, "g1", "f3"), 2},
                                                     {word(1, "e2", "e4"), 5}}));
@@ -96,7 +90,7 @@ TEST_F(OpeningBook, LoadsRecordsInFileOrderUpToTheEndMarker) {
 TEST_F(OpeningBook, EndMarkerAfterAnInvalidFenIsTakenAsItsMovesLine) {
     std::string err = load(testDataPath("book_invalid_fen_before_end.dat"));
     EXPECT_NE(err.find("ERROR: opening book contains invalid FEN: no fen here\n"), std::string::npos) << err;
-    EXPECT_EQ(entriesOf(START), (std::vector<Entry>{{word(1, "c2", "c4"), 7}}));
+    EXPECT_EQ(entriesOf(START_FEN), (std::vector<Entry>{{word(1, "c2", "c4"), 7}}));
     EXPECT_EQ(openingBook.size(), 1u);
 }
 
@@ -105,7 +99,7 @@ TEST_F(OpeningBook, FileWithOnlyTheEndMarkerGivesNoMoves) {
     EXPECT_EQ(load(path), "loading opening book " + path + "...\nfinished loading opening book " + path + "\n");
     EXPECT_TRUE(openingBook.empty());
 
-    auto board = boardFor(START);
+    auto board = loadBoard(START_FEN);
     std::string err;
     EXPECT_EQ(lookup(board.get(), err), NO_MOVE);
     EXPECT_EQ(err, board_to_string(board.get()) + "\n");
@@ -121,10 +115,10 @@ TEST_F(OpeningBook, UnreadableFileIsReportedAndLeavesTheBookEmpty) {
 
 TEST_F(OpeningBook, AcceptsDosLineEnds) {
     std::string path = makeTempDir() + "/dos.dat";
-    std::ofstream(path) << START << "\r\ne2e4{2} d2d4{1}\r\n#END#\r\nnot read\r\n";
+    std::ofstream(path) << START_FEN << "\r\ne2e4{2} d2d4{1}\r\n#END#\r\nnot read\r\n";
     std::string err = load(path);
     EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
-    EXPECT_EQ(entriesOf(START), (std::vector<Entry>{{word(1, "e2", "e4"), 2}, {word(1, "d2", "d4"), 1}}));
+    EXPECT_EQ(entriesOf(START_FEN), (std::vector<Entry>{{word(1, "e2", "e4"), 2}, {word(1, "d2", "d4"), 1}}));
 }
 
 TEST(BookChoice, FirstEntryWhoseRunningSumPassesTheDraw) {
@@ -150,7 +144,7 @@ TEST(BookChoice, FirstEntryWhoseRunningSumPassesTheDraw) {
 
 TEST_F(OpeningBook, WeightedChoiceFollowsTheRandomGenerator) {
     load(testDataPath("book_records.dat"));
-    auto board = boardFor(START);
+    auto board = loadBoard(START_FEN);
     // Weights in file order: e2e4 1, d2d4 3, g1f3 2, e2e4 5 (total 11).
     std::set<Move> seen;
     for (unsigned seed = 1; seed <= 60; seed++) {
@@ -168,7 +162,7 @@ TEST_F(OpeningBook, WeightedChoiceFollowsTheRandomGenerator) {
 }
 
 TEST_F(OpeningBook, LoneEntryIsChosenWhateverItsWeight) {
-    auto board = boardFor(START);
+    auto board = loadBoard(START_FEN);
     for (int weight : {0, -4, 7}) {
         openingBook.clear();
         openingBook.insert({board->zobristHashKey, Coord{word(2, "b1", "c3"), weight}});
@@ -178,7 +172,7 @@ TEST_F(OpeningBook, LoneEntryIsChosenWhateverItsWeight) {
 }
 
 TEST_F(OpeningBook, SeveralEntriesWithoutPositiveTotalGiveNoMoveAndDrawNothing) {
-    auto board = boardFor(START);
+    auto board = loadBoard(START_FEN);
     openingBook.insert({board->zobristHashKey, Coord{word(1, "e2", "e4"), 0}});
     openingBook.insert({board->zobristHashKey, Coord{word(1, "d2", "d4"), 0}});
     srand(99);
@@ -215,7 +209,7 @@ TEST_F(OpeningBook, OnlyMovesLegalInThePositionAreReturned) {
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
-        auto board = boardFor(fen);
+        auto board = loadBoard(fen);
         std::string before = board_to_string(board.get());
         openingBook.clear();
         openingBook.insert({board->zobristHashKey, Coord{t.move, 1}});
@@ -236,11 +230,11 @@ TEST_F(OpeningBook, OnlyMovesLegalInThePositionAreReturned) {
 
 TEST_F(OpeningBook, BookMovesReadFromTheFileArePlayable) {
     load(testDataPath("book_records.dat"));
-    auto board = boardFor(AFTER_E4_E5);
+    auto board = loadBoard(AFTER_E4_E5);
     std::string err;
     EXPECT_EQ(lookup(board.get(), err), word(2, "g1", "f3"));
     // c7c5 has weight 0 but e7e5 always wins the draw.
-    board = boardFor(AFTER_E4);
+    board = loadBoard(AFTER_E4);
     for (unsigned seed : {3u, 4u, 5u}) {
         srand(seed);
         EXPECT_EQ(lookup(board.get(), err), word(1, "e7", "e5"));

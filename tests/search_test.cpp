@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fixtures.h"
 #include "eval.h"
 #include "move.h"
 #include "movegen.h"
@@ -18,12 +19,6 @@ const int INF = 2147483647;
 const char* MIDDLEGAME = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 const char* FOOLS_MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
 const char* STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
-
-std::unique_ptr<ChessBoard> boardFrom(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    EXPECT_TRUE(loadBoardFromFEN(board.get(), fen)) << fen;
-    return board;
-}
 
 search_options fixedDepth(int depth) {
     search_options options;
@@ -100,7 +95,7 @@ protected:
 // ---- The move picker ----
 
 TEST_F(SearchTest, PickerServesByPriorityKeepingGenerationOrderOnTies) {
-    auto board = boardFrom("r3k2r/ppp2ppp/2n1bn2/3pp3/2BPP1q1/2N2N2/PPP2PPP/R2QK2R w KQkq - 0 1");
+    auto board = loadBoard("r3k2r/ppp2ppp/2n1bn2/3pp3/2BPP1q1/2N2N2/PPP2PPP/R2QK2R w KQkq - 0 1");
     std::vector<Move> expected = pseudoLegalMoves(board.get());
     std::stable_sort(expected.begin(), expected.end(), [](Move a, Move b) {
         return getPriorityForMove_MVVLVA(nullptr, a) > getPriorityForMove_MVVLVA(nullptr, b);
@@ -118,7 +113,7 @@ TEST_F(SearchTest, PickerServesByPriorityKeepingGenerationOrderOnTies) {
 }
 
 TEST_F(SearchTest, TableMoveThenKillersLeadTheRow) {
-    auto board = boardFrom(MIDDLEGAME);
+    auto board = loadBoard(MIDDLEGAME);
     const int depth = 3;
     board->searchDepth = depth;
     Move tableMove = moveFor(board.get(), "h2h3");
@@ -154,7 +149,7 @@ TEST_F(SearchTest, TableMoveThenKillersLeadTheRow) {
 }
 
 TEST_F(SearchTest, QuiescenceIgnoresTableMoveAndKillers) {
-    auto board = boardFrom(MIDDLEGAME);
+    auto board = loadBoard(MIDDLEGAME);
     Move quiet = moveFor(board.get(), "h2h3");
     Move capture = moveFor(board.get(), "f3e5");
     board->killerMoves1[0] = quiet;
@@ -167,14 +162,14 @@ TEST_F(SearchTest, QuiescenceIgnoresTableMoveAndKillers) {
 
 TEST_F(SearchTest, PickerOnEmptyAndOneMoveRows) {
     // No capture and no check: the quiescent row is empty.
-    auto bare = boardFrom("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    auto bare = loadBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     bare->nextMovePhase[0] = 2;
     bare->nextMoveIndex[0] = -1;
     EXPECT_EQ(getNextMove(bare.get(), true, true, 0), NO_MOVE);
     EXPECT_EQ(bare->nextMovePhase[0], 4);
 
     // The king's capture is the only quiescent move.
-    auto single = boardFrom("4k3/8/8/8/8/8/3n4/4K3 w - - 0 1");
+    auto single = loadBoard("4k3/8/8/8/8/8/3n4/4K3 w - - 0 1");
     single->nextMovePhase[0] = 2;
     single->nextMoveIndex[0] = -1;
     EXPECT_EQ(getNextMove(single.get(), true, true, 0), moveFor(single.get(), "e1d2"));
@@ -184,7 +179,7 @@ TEST_F(SearchTest, PickerOnEmptyAndOneMoveRows) {
 }
 
 TEST_F(SearchTest, PickerRefusesStagesItDoesNotServe) {
-    auto board = boardFrom(MIDDLEGAME);
+    auto board = loadBoard(MIDDLEGAME);
     for (int stage : {0, 1, 4}) {
         board->nextMovePhase[0] = stage;
         board->nextMoveIndex[0] = -1;
@@ -200,7 +195,7 @@ TEST_F(SearchTest, PickerRefusesStagesItDoesNotServe) {
 // ---- Killer moves ----
 
 TEST_F(SearchTest, AddKillerMoveKeepsTwoDistinctQuietMoves) {
-    auto board = boardFrom(MIDDLEGAME);
+    auto board = loadBoard(MIDDLEGAME);
     Move a = moveFor(board.get(), "a2a3"), b = moveFor(board.get(), "b2b3"), c = moveFor(board.get(), "c2c3");
     Move capture = moveFor(board.get(), "f3e5");
     struct Step {
@@ -229,7 +224,7 @@ TEST_F(SearchTest, QuietCutoffMoveBecomesKillerButCaptureDoesNot) {
         {"4k3/8/8/8/8/8/8/R2nK3 w - - 0 1", false},  // a capture of the knight is served first
     };
     for (const Case& c : cases) {
-        auto board = boardFrom(c.fen);
+        auto board = loadBoard(c.fen);
         transpositionTable.clear();
         info.nullMoveInProgress = true;  // no null move at the root
         stats = search_statistics();
@@ -268,7 +263,7 @@ TEST_F(SearchTest, ChecksAndAdvancedPawnsAreSearchedUndiminished) {
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "e1d2", 2},
     };
     for (const Case& c : cases) {
-        auto board = boardFrom(c.fen);
+        auto board = loadBoard(c.fen);
         Move move = moveFor(board.get(), c.move);
         ASSERT_TRUE(processMove(board.get(), move));
         short depth = 3;
@@ -296,7 +291,7 @@ TEST_F(SearchTest, NullMoveOnlyOutsideCheckAfterRealMovesAndBeforeTheEndgame) {
         {"endgame", MIDDLEGAME, 3, false, false},
     };
     for (const Case& c : cases) {
-        auto board = boardFrom(c.fen);
+        auto board = loadBoard(c.fen);
         board->gamePhase = c.phase;
         info.nullMoveInProgress = c.belowNullMove;
         EXPECT_EQ(shouldDoNullMove(board.get(), &info), c.expected) << c.name;
@@ -304,7 +299,7 @@ TEST_F(SearchTest, NullMoveOnlyOutsideCheckAfterRealMovesAndBeforeTheEndgame) {
 }
 
 TEST_F(SearchTest, NodeOrdersItsMovesWithItsOwnDepthAfterTheNullMove) {
-    auto board = boardFrom(MIDDLEGAME);
+    auto board = loadBoard(MIDDLEGAME);
     board->gamePhase = 2;
     Move tableMove = moveFor(board.get(), "h2h3");
     // Too shallow to answer the node, but still its table move.
@@ -322,7 +317,7 @@ TEST_F(SearchTest, NodeOrdersItsMovesWithItsOwnDepthAfterTheNullMove) {
 // ---- Scores of finished games ----
 
 TEST_F(SearchTest, MatedSideToMoveScoresMinusMateAndStoresIt) {
-    auto board = boardFrom(FOOLS_MATE);
+    auto board = loadBoard(FOOLS_MATE);
     EXPECT_EQ(search(board.get(), 2), -15000);
     HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
     ASSERT_NE(entry, nullptr);
@@ -333,7 +328,7 @@ TEST_F(SearchTest, MatedSideToMoveScoresMinusMateAndStoresIt) {
 }
 
 TEST_F(SearchTest, StalemateScoresZero) {
-    auto board = boardFrom(STALEMATE);
+    auto board = loadBoard(STALEMATE);
     EXPECT_EQ(search(board.get(), 3), 0);
     HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
     ASSERT_NE(entry, nullptr);
@@ -343,7 +338,7 @@ TEST_F(SearchTest, StalemateScoresZero) {
 
 TEST_F(SearchTest, RootWithoutLegalMoveAnswersNoMoveAtOnce) {
     for (const char* fen : {FOOLS_MATE, STALEMATE}) {
-        auto board = boardFrom(fen);
+        auto board = loadBoard(fen);
         search_options depthBound = fixedDepth(5);
         search_statistics counters;
         EXPECT_EQ(searchWithStatistics(board.get(), &depthBound, &counters), 0) << fen;
@@ -354,18 +349,18 @@ TEST_F(SearchTest, RootWithoutLegalMoveAnswersNoMoveAtOnce) {
 TEST_F(SearchTest, ThirdRepetitionScoresZeroWhateverTheMaterial) {
     // Black is a queen up.
     const char* fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1";
-    auto board = boardFrom(fen);
+    auto board = loadBoard(fen);
     play(board.get(), {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"});
     // Ng8 now brings the start position back for the third time.
     EXPECT_EQ(search(board.get(), 2), 0);
 
-    auto fresh = boardFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR b KQkq - 7 4");
+    auto fresh = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR b KQkq - 7 4");
     transpositionTable.clear();
     EXPECT_GT(search(fresh.get(), 2), 500);
 }
 
 TEST_F(SearchTest, FindsAMateInTwo) {
-    auto board = boardFrom("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+    auto board = loadBoard("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
     search_options depthBound = fixedDepth(8);
     depthBound.printStatistics = true;
     search_statistics counters;
@@ -392,7 +387,7 @@ TEST_F(SearchTest, FindsAMateInTwo) {
 // ---- Quiescence ----
 
 TEST_F(SearchTest, QuiescenceStandsPatAboveBetaWithoutGeneratingMoves) {
-    auto board = boardFrom(MIDDLEGAME);
+    auto board = loadBoard(MIDDLEGAME);
     board->nextMoveIndex[3] = 17;  // reset at entry
     EXPECT_EQ(quiescentSearch(board.get(), -INF, -5000, 3, &info, &stats, &options), -5000);
     EXPECT_EQ(stats.nodes, 1u);
@@ -410,7 +405,7 @@ TEST_F(SearchTest, QuiescenceStandsPatAboveBetaWithoutGeneratingMoves) {
 // ---- Iterative deepening ----
 
 TEST(IterativeDeepening, FindsTheQueenMateAndStopsOnTheMateScore) {
-    auto board = boardFrom("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 0 1");
+    auto board = loadBoard("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 0 1");
     search_options options = fixedDepth(6);
     options.printStatistics = true;
     std::string bookLookup = board_to_string(board.get()) + "\n";
@@ -425,14 +420,14 @@ TEST(IterativeDeepening, FindsTheQueenMateAndStopsOnTheMateScore) {
 
 
 TEST_F(SearchTest, TimeOutLeavesTheBoardAsItWas) {
-    auto reference = boardFrom(MIDDLEGAME);
+    auto reference = loadBoard(MIDDLEGAME);
     reference->gamePhase = 2;
     // Time is already up; the check comes after a varying number of calls,
     // so the exception starts in frames of every kind.
     options.timeLimit = 0.0001f;
     info.startTime.tv_sec -= 1;
     for (int calls : {1, 2, 3, 7, 40, 333, 1500, 4000}) {
-        auto board = boardFrom(MIDDLEGAME);
+        auto board = loadBoard(MIDDLEGAME);
         board->gamePhase = 2;
         transpositionTable.clear();
         timeToNextCheck = calls;
@@ -456,7 +451,7 @@ TEST_F(SearchTest, FixedDepthSearchIsDeterministic) {
         std::vector<std::string> scoreLines;  // without the time column
     };
     auto run = [] {
-        auto board = boardFrom(MIDDLEGAME);
+        auto board = loadBoard(MIDDLEGAME);
         search_options depthBound = fixedDepth(5);
         depthBound.printStatistics = true;
         Outcome outcome;
@@ -486,8 +481,8 @@ TEST_F(SearchTest, FixedDepthSearchIsDeterministic) {
 }
 
 TEST_F(SearchTest, TimedSearchReportsEachIterationThenTimesOut) {
-    auto board = boardFrom(MIDDLEGAME);
-    auto reference = boardFrom(MIDDLEGAME);
+    auto board = loadBoard(MIDDLEGAME);
+    auto reference = loadBoard(MIDDLEGAME);
     search_options timed;
     timed.printStatistics = true;
     timed.timeLimit = 1.0f;
@@ -517,7 +512,7 @@ TEST_F(SearchTest, TimedSearchReportsEachIterationThenTimesOut) {
 }
 
 TEST_F(SearchTest, RootMoveLines) {
-    auto board = boardFrom(MIDDLEGAME);
+    auto board = loadBoard(MIDDLEGAME);
     options.printRootMoves = true;
     testing::internal::CaptureStderr();
     search(board.get(), 2);
@@ -528,7 +523,7 @@ TEST_F(SearchTest, RootMoveLines) {
 }
 
 TEST_F(SearchTest, AnalysisReportsEveryImprovementOfTheRootScore) {
-    auto board = boardFrom(MIDDLEGAME);
+    auto board = loadBoard(MIDDLEGAME);
     options.analysisMode = true;
     options.printStatistics = true;
     testing::internal::CaptureStderr();
@@ -550,7 +545,7 @@ TEST_F(SearchTest, AnalysisReportsEveryImprovementOfTheRootScore) {
 // ---- Principal variation and the statistics line ----
 
 TEST_F(SearchTest, StatisticsLineLayout) {
-    auto board = boardFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto board = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     MoveLinkedList line;
     line.add(makeMoveWord(WHITE_PAWN, 52, 36));
     line.add(makeMoveWord(WHITE_PAWN, 12, 28));
@@ -569,8 +564,8 @@ TEST_F(SearchTest, StatisticsLineLayout) {
 }
 
 TEST_F(SearchTest, PrincipalVariationIsCutWhereItCycles) {
-    auto board = boardFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    auto reference = boardFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto board = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto reference = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     MoveLinkedList empty;
     extractPV(board.get(), empty);
     EXPECT_EQ(empty.size(), 0);
@@ -594,8 +589,8 @@ TEST_F(SearchTest, PrincipalVariationIsCutWhereItCycles) {
 TEST_F(SearchTest, PrincipalVariationSkipsMovesThatDoNotFitThePosition) {
     // No castling rights and no rook: a castling word from another position
     // finds the king and an empty square, but must not be played.
-    auto board = boardFrom("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    auto reference = boardFrom("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    auto board = loadBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    auto reference = loadBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     const Move unplayable[] = {makeMoveWord(WHITE_KING, 60, 62), makeMoveWord(WHITE_KNIGHT, 62, 45)};
     for (Move move : unplayable) {
         transpositionTable.clear();

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fixtures.h"
 #include "board.h"
 #include "e2e.h"
 #include "move.h"
@@ -16,16 +17,9 @@
 
 namespace {
 
-const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const FEATURES = "feature myname=\"zorv 0.1.0\" setboard=1 sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
-
-std::unique_ptr<ChessBoard> boardFromFEN(const std::string& fen) {
-    std::unique_ptr<ChessBoard> board = newChessBoard();
-    EXPECT_TRUE(loadBoardFromFEN(board.get(), fen)) << fen;
-    return board;
-}
 
 size_t count(const std::string& text, const std::string& piece) {
     size_t n = 0;
@@ -47,7 +41,7 @@ EngineRun session(const std::string& input) { return runEngine({"--random", "5"}
 void expectOneLegalReply(const EngineRun& run, const std::string& fenBeforeReply) {
     std::vector<std::string> moves = linesStartingWith(run.out, "move ");
     ASSERT_EQ(moves.size(), 1u) << run.out;
-    std::unique_ptr<ChessBoard> board = boardFromFEN(fenBeforeReply);
+    std::unique_ptr<ChessBoard> board = loadBoard(fenBeforeReply);
     XboardModule module;
     Move reply = CoordStringToMove(board.get(), moves[0].substr(5));
     EXPECT_TRUE(module.validateMove(board.get(), reply)) << moves[0];
@@ -73,7 +67,7 @@ TEST(XboardMoveShape, AcceptsTwoSquaresWithRankNineAndAnyTail) {
 TEST(XboardValidateMove, AcceptsOnlyLegalMoves) {
     XboardModule module;
     // The bishop on e2 is pinned by the rook on e7; the king on e1 is not in check.
-    std::unique_ptr<ChessBoard> pinned = boardFromFEN("4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1");
+    std::unique_ptr<ChessBoard> pinned = loadBoard("4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1");
     struct Case {
         const char* text;
         bool valid;
@@ -90,11 +84,11 @@ TEST(XboardValidateMove, AcceptsOnlyLegalMoves) {
     EXPECT_FALSE(module.validateMove(pinned.get(), NO_MOVE));
     EXPECT_FALSE(module.validateMove(pinned.get(), 0));
     // A king stepping into check is refused as well.
-    std::unique_ptr<ChessBoard> kings = boardFromFEN("4k3/8/8/8/8/8/8/R3K2r w - - 0 1");
+    std::unique_ptr<ChessBoard> kings = loadBoard("4k3/8/8/8/8/8/8/R3K2r w - - 0 1");
     EXPECT_FALSE(module.validateMove(kings.get(), CoordStringToMove(kings.get(), "e1f1")));
     EXPECT_TRUE(module.validateMove(kings.get(), CoordStringToMove(kings.get(), "e1e2")));
     // The board is as it was.
-    EXPECT_EQ(boardToFEN(pinned.get()), boardToFEN(boardFromFEN("4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1").get()));
+    EXPECT_EQ(boardToFEN(pinned.get()), boardToFEN(loadBoard("4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1").get()));
     // Nothing is legal on a record that holds no position.
     std::unique_ptr<ChessBoard> empty = newChessBoard();
     EXPECT_FALSE(module.validateMove(empty.get(), makeMoveWord(1, 52, 36)));
@@ -102,7 +96,7 @@ TEST(XboardValidateMove, AcceptsOnlyLegalMoves) {
 
 TEST(XboardClock, SharesTheRemainingTimeOverAFortyOneMovePeriod) {
     XboardModule module;
-    std::unique_ptr<ChessBoard> board = boardFromFEN(START);
+    std::unique_ptr<ChessBoard> board = loadBoard(START_FEN);
     struct Case {
         const char* timeLine;
         int fullMove;
@@ -185,7 +179,7 @@ TEST(XboardSession, EngineAnswersTheInterfacesMove) {
     ASSERT_FALSE(lastLine.empty()) << run.err;
     std::string firstOfLine = lastLine.substr(lastLine.find("  ") + 2);
     firstOfLine = firstOfLine.substr(0, firstOfLine.find(' '));
-    std::unique_ptr<ChessBoard> board = boardFromFEN("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    std::unique_ptr<ChessBoard> board = loadBoard("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
     std::string reply = linesStartingWith(run.out, "move ")[0].substr(5);
     EXPECT_EQ(MoveToString(CoordStringToMove(board.get(), reply)), firstOfLine) << lastLine;
 }
@@ -195,7 +189,7 @@ TEST(XboardSession, EngineAnswersTheInterfacesMove) {
 TEST(XboardSession, GoWithoutAClockStillPlaysALegalMove) {
     EngineRun run = session("new\ngo\nquit\n");
     EXPECT_EQ(run.status, 0);
-    expectOneLegalReply(run, START);
+    expectOneLegalReply(run, START_FEN);
     EXPECT_NE(run.err.find("searching for 0 seconds...\n"), std::string::npos);
 }
 
