@@ -17,8 +17,10 @@ $(BUILD_DIR)/Makefile: CMakeLists.txt
 build: deps $(BUILD_DIR)/Makefile
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	./$(BUILD_DIR)/zorv $(ARGS)
+# The build talks on standard error, so that standard output is the engine's alone.
+run:
+	@$(MAKE) --no-print-directory build >&2
+	@./$(BUILD_DIR)/zorv $(ARGS)
 
 test: test-release test-sanitize
 
