@@ -13,7 +13,6 @@
 #include "board.h"
 #include "move.h"
 #include "movegen.h"
-#include "moveprocess.h"
 #include "search.h"
 
 static void eraseFirst(std::string& text, char c) {
@@ -34,19 +33,6 @@ bool matchesExpectedMoves(const std::string& expectedMoves, Move move) {
     return false;
 }
 
-static bool hasLegalMove(ChessBoard* board) {
-    bool white = board->whiteToMove;
-    Move moves[MAX_MOVES];
-    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
-    for (Move* m = moves; m < end; m++) {
-        if (!processMove(board, *m)) continue;
-        bool leavesKingInCheck = isKingInCheck(board, white ? WHITE_KING : BLACK_KING);
-        unprocessMove(board, *m);
-        if (!leavesKingInCheck) return true;
-    }
-    return false;
-}
-
 TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout)
     : fen(fen), expectedMoves(expectedMoves), successful(false), timeout(timeout) {}
 
@@ -62,7 +48,7 @@ void TacticsModule::run() {
         std::cerr << "illegal position; nothing to search" << std::endl;
         return;
     }
-    if (!hasLegalMove(board.get())) {
+    if (firstLegalMove(board.get()) == 0) {
         std::cerr << "no legal move in this position; nothing to search" << std::endl;
         return;
     }
