@@ -11,7 +11,6 @@
 
 #include "move.h"
 #include "movegen.h"
-#include "moveprocess.h"
 #include "xboard.h"
 
 std::multimap<u64, Coord> openingBook;
