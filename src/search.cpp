@@ -74,6 +74,18 @@ void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, sear
     if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
 }
 
+// The clock is read once every TIME_CHECK_INTERVAL search calls. Quiescence
+// calls count too: below a few alpha-beta nodes a capture-and-check sequence
+// can run to millions of nodes, and a clock that waited for the next
+// alpha-beta call would let the engine overrun its time by many seconds.
+static inline void countCallTowardsTimeCheck(ChessBoard* board, search_info* info, search_statistics* stats,
+                                             search_options* options) {
+    if (--timeToNextCheck == 0) {
+        timeToNextCheck = TIME_CHECK_INTERVAL;
+        checkTimeout(board, info, stats, options);
+    }
+}
+
 // ---- Move ordering and the move picker ----
 
 // Priorities of one node share its table move and killers, looked up once.
@@ -230,10 +242,7 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
     board->searchDepth = depth;
     board->nextMovePhase[ply] = 0;
     board->nextMoveIndex[ply] = -1;
-    if (--timeToNextCheck == 0) {
-        checkTimeout(board, info, stats, options);
-        timeToNextCheck = TIME_CHECK_INTERVAL;
-    }
+    countCallTowardsTimeCheck(board, info, stats, options);
     if (transpositionTable.hasValue(key, depth, alpha, beta)) {
         stats->hashHits++;
         return transpositionTable.probeHash(key, depth, alpha, beta);
@@ -317,6 +326,7 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
         board->nextMovePhase[ply] = 0;
         board->nextMoveIndex[ply] = -1;
     }
+    countCallTowardsTimeCheck(board, info, stats, options);
     if (transpositionTable.hasValue(key, 0, alpha, beta)) {
         stats->hashHits++;
         return transpositionTable.probeHash(key, 0, alpha, beta);
@@ -347,7 +357,13 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
             processMove(board, move);
             stats->nodes++;
             if (!isKingInCheck(board, ownKing)) {
-                int v = -quiescentSearch(board, -beta, -alpha, ply + 1, info, stats, options);
+                int v;
+                try {
+                    v = -quiescentSearch(board, -beta, -alpha, ply + 1, info, stats, options);
+                } catch (TimeoutException&) {
+                    unprocessMove(board, move);
+                    throw;
+                }
                 if (v >= beta) {
                     unprocessMove(board, move);
                     stats->cutoffs++;

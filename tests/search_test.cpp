@@ -444,6 +444,24 @@ TEST_F(SearchTest, TimeOutLeavesTheBoardAsItWas) {
     }
 }
 
+// A capture-and-check sequence below the horizon reads the clock too, and a
+// time-out from deep inside it unmakes every move on its way out.
+TEST_F(SearchTest, QuiescenceTimeOutLeavesTheBoardAsItWas) {
+    const char* fen = "11kr1b1r/pp1n1ppp/11p1p1b1/q11pP1N1/111P1Bn1/11N11111/PPPQ1PPP/1K1R1B1R w - - 0 11";
+    auto reference = loadBoard(fen);
+    options.timeLimit = 0.0001f;
+    info.startTime.tv_sec -= 1;
+    for (int calls : {1, 2, 5, 30, 200}) {
+        auto board = loadBoard(fen);
+        transpositionTable.clear();
+        timeToNextCheck = calls;
+        EXPECT_THROW(quiescentSearch(board.get(), -INF, INF, 0, &info, &stats, &options), TimeoutException) << calls;
+        EXPECT_TRUE(boardsEqual(board.get(), reference.get())) << calls;
+        EXPECT_EQ(board->zobristHashKey, reference->zobristHashKey) << calls;
+        EXPECT_EQ(board->moveIndex, reference->moveIndex) << calls;
+    }
+}
+
 TEST_F(SearchTest, FixedDepthSearchIsDeterministic) {
     struct Outcome {
         Move move;
@@ -526,6 +544,9 @@ TEST_F(SearchTest, AnalysisReportsEveryImprovementOfTheRootScore) {
     auto board = loadBoard(MIDDLEGAME);
     options.analysisMode = true;
     options.printStatistics = true;
+    // No clock check: an analysis check would poll this process's standard
+    // input, which is not an interface here.
+    timeToNextCheck = 1 << 30;
     testing::internal::CaptureStderr();
     int score = search(board.get(), 3);
     std::vector<std::string> lines = linesOf(testing::internal::GetCapturedStderr());
