@@ -219,6 +219,7 @@ static void reportRootImprovement(ChessBoard* board, Move move, int score, short
 static bool nullMoveFailsHigh(ChessBoard* board, short iterationDepth, short depth, short ply, int alpha, int beta,
                               int& score, search_info* info, search_statistics* stats, search_options* options) {
     processNullMove(board);
+    transpositionTable.prefetch(board->zobristHashKey);
     stats->nodes++;
     info->nullMoveInProgress = true;
     try {
@@ -268,6 +269,7 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
         Move move = getNextMove(board, board->whiteToMove, false, ply);
         if (move == NO_MOVE) break;
         processMove(board, move);
+        transpositionTable.prefetch(board->zobristHashKey);
         if (isNotPawnMoveOrCapture(move) && checkForRepetition(board)) repetition = true;
         stats->nodes++;
         if (isKingInCheck(board, ownKing)) {
@@ -355,6 +357,7 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
             if (move == NO_MOVE) continue;
             short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
             processMove(board, move);
+            transpositionTable.prefetch(board->zobristHashKey);
             stats->nodes++;
             if (!isKingInCheck(board, ownKing)) {
                 int v;

@@ -10,13 +10,16 @@ const short EXACT_SCORE = 0;
 const short UPPER_BOUND = 1;
 const short LOWER_BOUND = 2;
 
+// Sixteen bytes, four to a cache line. `generation` tells whether the slot
+// was written since the table was last emptied.
 struct HashEntry {
     u64 key;
     int move;
+    short score;
     signed short depth : 6;
     unsigned short flag : 3;
-    bool ancient;
-    short score;
+    unsigned short ancient : 1;
+    unsigned short generation : 6;
 };
 
 class TranspositionTable {
@@ -35,11 +38,17 @@ public:
     void recordHash(u64 key, int move, short depth, short score, short flag, search_statistics* stats);
     int getMove(u64 key);
     void clear();
+    // Starts loading the slot of a position the search is about to enter.
+    void prefetch(u64 key) const { __builtin_prefetch(&entries[key & (SIZE - 1)]); }
 
 private:
-    // All slots live in one block allocated once; `used` tells which hold an entry.
+    // All slots live in one block allocated once. Emptying the table starts a
+    // new generation instead of touching every slot; only when the generation
+    // numbers run out are the slots wiped.
+    static const int GENERATIONS = 64;
+    void* mapping;
     HashEntry* entries;
-    bool* used;
+    unsigned currentGeneration;
 };
 
 extern TranspositionTable transpositionTable;

@@ -164,3 +164,19 @@ TEST_F(TranspositionTableTest, MateScoresRoundTrip) {
         EXPECT_EQ(transpositionTable.probeHash(KEY, 2, -20000, 20000), score);
     }
 }
+
+// Emptying the table many times over, past any count of emptyings it keeps,
+// never lets an entry of an earlier search show through, and a slot written
+// after each emptying is found again.
+TEST_F(TranspositionTableTest, EveryClearEmptiesTheTableHoweverOftenItRuns) {
+    const u64 OTHER = KEY ^ 0x5555;
+    record(OTHER, 77, 5, 10, EXACT_SCORE);
+    for (int round = 0; round < 300; round++) {
+        transpositionTable.clear();
+        ASSERT_EQ(transpositionTable.getKey(OTHER), nullptr) << round;
+        ASSERT_EQ(transpositionTable.getKey(KEY), nullptr) << round;
+        record(KEY, round, 3, (short)round, EXACT_SCORE);
+        ASSERT_NE(transpositionTable.getKey(KEY), nullptr) << round;
+        ASSERT_EQ(transpositionTable.getMove(KEY), round) << round;
+    }
+}
