@@ -35,9 +35,7 @@ void BM_FixedDepthSearch(benchmark::State& state) {
         std::string summary;
         for (const char* fen : POSITIONS) {
             loadBoardFromFEN(board.get(), fen);
-            search_options options;
-            options.timeLimit = 1e9f;
-            options.maxDepth = (int)state.range(0);
+            search_options options = fixedDepthSearchOptions((int)state.range(0));
             search_statistics statistics;
             Move move = searchWithStatistics(board.get(), &options, &statistics);
             nodes += statistics.nodes;

@@ -397,6 +397,20 @@ int getMove(ChessBoard* board, search_options* options) {
 
 int getMoveFromSearch(ChessBoard* board, search_options* options) { return getMove_iterativeDeepening(board, options); }
 
+search_options timedSearchOptions(float seconds) {
+    search_options options;
+    options.printStatistics = true;
+    options.timeLimit = seconds;
+    return options;
+}
+
+search_options fixedDepthSearchOptions(int depth) {
+    search_options options;
+    options.timeLimit = 1e9f;
+    options.maxDepth = depth;
+    return options;
+}
+
 bool shouldAbortIterativeDeepening(int score) { return score > 14950; }
 
 static bool deepestIterationDone(int depth, search_options* options) {

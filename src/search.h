@@ -21,6 +21,12 @@ struct search_options {
     search_options() : analysisMode(false), printStatistics(false), printRootMoves(false), timeLimit(0), maxDepth(0) {}
 };
 
+// A search for the move to play within `seconds`, reporting each iteration
+// on standard error.
+search_options timedSearchOptions(float seconds);
+// A silent search that the clock never stops, ended by its depth.
+search_options fixedDepthSearchOptions(int depth);
+
 struct search_info {
     timeval startTime;
     bool nullMoveInProgress;

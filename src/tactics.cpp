@@ -52,11 +52,7 @@ void TacticsModule::run() {
         std::cerr << "no legal move in this position; nothing to search" << std::endl;
         return;
     }
-    search_options options;
-    options.analysisMode = false;
-    options.printStatistics = true;
-    options.printRootMoves = false;
-    options.timeLimit = (float)timeout;
+    search_options options = timedSearchOptions((float)timeout);
     Move move = getMove(board.get(), &options);
     moveString = MoveToString(move);
     successful = matchesExpectedMoves(expectedMoves, move);

@@ -286,11 +286,7 @@ void XboardModule::searchForMove(ChessBoard* board) {
         std::cerr << "game too long, not searching for move" << std::endl;
         return;
     }
-    search_options options;
-    options.analysisMode = false;
-    options.printStatistics = true;
-    options.printRootMoves = false;
-    options.timeLimit = secondsPerMove;
+    search_options options = timedSearchOptions(secondsPerMove);
     Move move = getMove(board, &options);
     // No completed iteration (or an answer that does not fit the position):
     // any legal move beats none.

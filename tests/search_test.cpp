@@ -20,13 +20,6 @@ const char* MIDDLEGAME = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R
 const char* FOOLS_MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
 const char* STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 
-search_options fixedDepth(int depth) {
-    search_options options;
-    options.timeLimit = 1e9f;
-    options.maxDepth = depth;
-    return options;
-}
-
 std::vector<Move> pseudoLegalMoves(ChessBoard* board) {
     Move moves[MAX_MOVES];
     bool white = board->whiteToMove;
@@ -339,7 +332,7 @@ TEST_F(SearchTest, StalemateScoresZero) {
 TEST_F(SearchTest, RootWithoutLegalMoveAnswersNoMoveAtOnce) {
     for (const char* fen : {FOOLS_MATE, STALEMATE}) {
         auto board = loadBoard(fen);
-        search_options depthBound = fixedDepth(5);
+        search_options depthBound = fixedDepthSearchOptions(5);
         search_statistics counters;
         EXPECT_EQ(searchWithStatistics(board.get(), &depthBound, &counters), 0) << fen;
         EXPECT_EQ(counters.nodes, 0u) << fen;
@@ -361,7 +354,7 @@ TEST_F(SearchTest, ThirdRepetitionScoresZeroWhateverTheMaterial) {
 
 TEST_F(SearchTest, FindsAMateInTwo) {
     auto board = loadBoard("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
-    search_options depthBound = fixedDepth(8);
+    search_options depthBound = fixedDepthSearchOptions(8);
     depthBound.printStatistics = true;
     search_statistics counters;
     testing::internal::CaptureStderr();
@@ -406,7 +399,7 @@ TEST_F(SearchTest, QuiescenceStandsPatAboveBetaWithoutGeneratingMoves) {
 
 TEST(IterativeDeepening, FindsTheQueenMateAndStopsOnTheMateScore) {
     auto board = loadBoard("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 0 1");
-    search_options options = fixedDepth(6);
+    search_options options = fixedDepthSearchOptions(6);
     options.printStatistics = true;
     std::string bookLookup = board_to_string(board.get()) + "\n";
     testing::internal::CaptureStderr();
@@ -470,7 +463,7 @@ TEST_F(SearchTest, FixedDepthSearchIsDeterministic) {
     };
     auto run = [] {
         auto board = loadBoard(MIDDLEGAME);
-        search_options depthBound = fixedDepth(5);
+        search_options depthBound = fixedDepthSearchOptions(5);
         depthBound.printStatistics = true;
         Outcome outcome;
         testing::internal::CaptureStderr();
