@@ -99,11 +99,11 @@ void initialize_common_boards() {
 }
 
 void initializeZobristArray() {
-    unsigned int seed = (unsigned int)time(nullptr);
-    if (randomSeed != -1) seed = (unsigned int)randomSeed;
+    // Written as the command line takes it, so that a run can be repeated.
+    int seed = randomSeed != -1 ? randomSeed : (int)time(nullptr);
     std::cerr << "seed: " << seed << std::endl;
-    srandom(seed);
-    srand(seed);
+    srandom((unsigned int)seed);
+    srand((unsigned int)seed);
     for (int row = 0; row < 12; row++)
         for (int square = 0; square < 64; square++) zobristArray[row][square] = random_int64();
     zobristWhiteToMove = random_int64();

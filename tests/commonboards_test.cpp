@@ -240,6 +240,9 @@ TEST(CommonBoards, SameSeedDrawsTheSameKeys) {
     Keys b = drawKeys(7, &err);
     Keys c = drawKeys(8, &err);
     EXPECT_EQ(err, "seed: 8\n");
+    // A negative seed is written as given, so it can be passed back.
+    drawKeys(-5, &err);
+    EXPECT_EQ(err, "seed: -5\n");
     // Put the tables back as every other test expects them.
     drawKeys(12345, &err);
 
