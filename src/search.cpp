@@ -446,7 +446,8 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
             transpositionTable.clear();
             depth--;
             // Such a retry may be too small to reach the clock check inside the search.
-            if (!options->analysisMode && getSecondsSinceSearchStarted(&info) > options->timeLimit) break;
+            if (!options->analysisMode && getSecondsSinceSearchStarted(&info) > options->timeLimit)
+                throw TimeoutException();
             continue;
         }
         bestMove = line.getFirst();
