@@ -1,8 +1,10 @@
 #include "board.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 
 #include "commonboards.h"
 #include "moveprocess.h"
@@ -46,55 +48,115 @@ static bool fenError(const std::string& message) {
 
 static bool fenTruncated() { return fenError("error in FEN -- the text ends before its en passant field"); }
 
+static const int BOARD_SQUARES_PER_RANK = 8;
+
+// The placement field: exactly eight ranks of exactly eight squares each, a
+// run of empty squares written as one digit from 1 to 8.
 static bool placePieces(ChessBoard* board, const std::string& fen, size_t& i) {
     int row = 0, column = 0;
     for (; i < fen.size() && fen[i] != ' '; i++) {
         char c = fen[i];
-        if (column > 7 && c != '/')
-            return fenError("error in FEN notation!  column too wide -- " + int_to_string((int)i));
         if (c == '/') {
             if (row == 7) return fenError("error in FEN notation!  more than eight ranks");
+            if (column < BOARD_SQUARES_PER_RANK)
+                return fenError("error in FEN notation!  rank " + int_to_string(8 - row) + " has fewer than eight squares");
             row++;
             column = 0;
             continue;
         }
-        short piece = EMPTY;
-        int count = 1;
+        if (column >= BOARD_SQUARES_PER_RANK)
+            return fenError("error in FEN notation!  column too wide -- " + int_to_string((int)i));
         if (is_digit(c)) {
-            count = char_to_int(c);
-        } else {
-            piece = piece_from_char(c);
-            if (piece == EMPTY)
-                return fenError(std::string("error in FEN notation!  couldn't figure out piece for ") + c);
+            int count = c - '0';
+            if (count < 1 || count > 8)
+                return fenError(std::string("error in FEN notation!  ") + c + " is no count of empty squares");
+            if (column + count > BOARD_SQUARES_PER_RANK) {
+                if (row == 7) return fenError("error in FEN notation!  more than eight squares in the last rank");
+                return fenError("error in FEN notation!  column too wide -- " + int_to_string((int)i));
+            }
+            column += count;  // the record starts empty
+            continue;
         }
-        for (int k = 0; k < count; k++, column++) {
-            if (row * 8 + column > 63) return fenError("error in FEN notation!  more than eight squares in the last rank");
-            set_board_contents(board, (short)(row * 8 + column), piece);
-        }
+        short piece = piece_from_char(c);
+        if (piece == EMPTY) return fenError(std::string("error in FEN notation!  couldn't figure out piece for ") + c);
+        set_board_contents(board, (short)(row * 8 + column), piece);
+        column++;
     }
     if (i >= fen.size()) return fenTruncated();
+    if (row < 7) return fenError("error in FEN notation!  fewer than eight ranks");
+    if (column < BOARD_SQUARES_PER_RANK) return fenError("error in FEN notation!  rank 1 has fewer than eight squares");
     return true;
 }
 
-// The en passant square is kept only where a double-stepped pawn of the side
-// not to move could have passed it: otherwise a capture onto it would take a
-// man that is not there.
-static short checkedEnPassantSquare(ChessBoard* board, const std::string& fen, size_t i) {
-    short column = file_to_column(fen[i]);
-    int rank = string_to_int(fen.substr(i + 1));
+// The castling field: "-", or each of K, Q, k and q at most once.
+static bool readCastlingField(ChessBoard* board, const std::string& field) {
+    if (field == "-") return true;
+    bool* flags[4] = {&board->whiteCanCastleKingside, &board->whiteCanCastleQueenside,
+                      &board->blackCanCastleKingside, &board->blackCanCastleQueenside};
+    const std::string letters = "KQkq";
+    for (char c : field) {
+        size_t k = letters.find(c);
+        if (k == std::string::npos || *flags[k])
+            return fenError("error in FEN -- castling field " + field + " is not - or letters of KQkq");
+        *flags[k] = true;
+    }
+    return !field.empty() || fenError("error in FEN -- castling field is empty");
+}
+
+// A castling right needs the king on its home square and the rook in its
+// corner; any other right is one no game can have, and is dropped.
+static void dropImpossibleCastlingRights(ChessBoard* board) {
+    struct Right {
+        bool ChessBoard::*flag;
+        char letter;
+        short king, rook, kingCode, rookCode;
+    };
+    static const Right rights[4] = {
+        {&ChessBoard::whiteCanCastleKingside, 'K', 60, 63, WHITE_KING, WHITE_ROOK},
+        {&ChessBoard::whiteCanCastleQueenside, 'Q', 60, 56, WHITE_KING, WHITE_ROOK},
+        {&ChessBoard::blackCanCastleKingside, 'k', 4, 7, BLACK_KING, BLACK_ROOK},
+        {&ChessBoard::blackCanCastleQueenside, 'q', 4, 0, BLACK_KING, BLACK_ROOK},
+    };
+    for (const Right& r : rights) {
+        if (!(board->*r.flag)) continue;
+        if (board->boardContents[r.king] == r.kingCode && board->boardContents[r.rook] == r.rookCode) continue;
+        board->*r.flag = false;
+        std::cerr << "FEN castling right " << r.letter << " needs the king on " << offset_to_string(r.king)
+                  << " and the rook on " << offset_to_string(r.rook) << "; dropped" << std::endl;
+    }
+}
+
+// The en passant square is kept only where a pawn of the side not to move can
+// just have stepped over it: the square and the one the pawn came from are
+// empty and the pawn stands in front of it.
+static short checkedEnPassantSquare(ChessBoard* board, const std::string& field) {
+    short column = field.size() == 2 ? file_to_column(field[0]) : (short)-1;
+    int rank = field.size() == 2 ? field[1] - '0' : 0;
     bool valid = column >= 0 && rank == (board->whiteToMove ? 6 : 3);
     short square = valid ? (short)get_offset(column, 8 - rank) : (short)-1;
     if (valid) {
-        short beyond = board->whiteToMove ? square + 8 : square - 8;
+        short front = board->whiteToMove ? square + 8 : square - 8;
+        short origin = board->whiteToMove ? square - 8 : square + 8;
         short enemyPawn = board->whiteToMove ? BLACK_PAWN : WHITE_PAWN;
-        valid = board->boardContents[square] == EMPTY &&
-                (board->boardContents[beyond] == enemyPawn || board->boardContents[beyond] == EMPTY);
+        valid = board->boardContents[square] == EMPTY && board->boardContents[origin] == EMPTY &&
+                board->boardContents[front] == enemyPawn;
     }
     if (valid) return square;
-    size_t end = fen.find(' ', i);
-    std::cerr << "FEN en passant field " << fen.substr(i, end == std::string::npos ? std::string::npos : end - i)
-              << " names no square a pawn can be taken on; ignored" << std::endl;
+    std::cerr << "FEN en passant field " << field << " names no square a pawn can be taken on; ignored" << std::endl;
     return -1;
+}
+
+// The half-move clock and the move number are optional; when given they are
+// non-negative numbers. They are not kept.
+static bool checkCounters(std::istringstream& rest) {
+    static const char* const names[2] = {"half-move clock", "move number"};
+    std::string field;
+    for (int k = 0; rest >> field; k++) {
+        if (k == 2) return fenError("error in FEN -- unexpected text after the move number: " + field);
+        if (field.find_first_not_of("0123456789") != std::string::npos)
+            return fenError(std::string("error in FEN -- ") + names[k] + " " + field + " is not a non-negative number");
+    }
+    return true;
 }
 
 bool loadBoardFromFEN(ChessBoard* board, std::string fen) {
@@ -115,15 +177,13 @@ bool loadBoardFromFEN(ChessBoard* board, std::string fen) {
     i++;
     if (i >= fen.size()) return fenTruncated();
     if (fen[i] != ' ') return fenError("error in FEN -- no whitespace after whose turn");
-    for (i++; i < fen.size() && fen[i] != ' '; i++) {
-        if (fen[i] == 'K') board->whiteCanCastleKingside = true;
-        if (fen[i] == 'Q') board->whiteCanCastleQueenside = true;
-        if (fen[i] == 'k') board->blackCanCastleKingside = true;
-        if (fen[i] == 'q') board->blackCanCastleQueenside = true;
-    }
-    i++;
-    if (i >= fen.size()) return fenTruncated();
-    board->enPassantOffset = fen[i] == '-' ? (short)-1 : checkedEnPassantSquare(board, fen, i);
+    std::istringstream rest(fen.substr(i + 1));
+    std::string castling, enPassant;
+    if (!(rest >> castling >> enPassant)) return fenTruncated();
+    if (!readCastlingField(board, castling)) return false;
+    if (!checkCounters(rest)) return false;
+    dropImpossibleCastlingRights(board);
+    board->enPassantOffset = enPassant == "-" ? (short)-1 : checkedEnPassantSquare(board, enPassant);
     initialize_bitboards(board);
     board->zobristKeyHistory[board->moveIndex] = board->zobristHashKey;
     return true;
@@ -262,9 +322,49 @@ void setBlackCanCastleQueenside(ChessBoard* board, bool value) {
     setCastleFlag(board, board->blackCanCastleQueenside, zobristBlackCanCastleQueenside, value);
 }
 
-bool isPlayablePosition(ChessBoard* board) {
-    if (NumOnes(board->whiteKing) != 1 || NumOnes(board->blackKing) != 1) return false;
-    return board->whiteToMove ? !board->blackInCheck : !board->whiteInCheck;
+static const int MAX_MEN_PER_SIDE = 16;
+static const int MAX_PAWNS_PER_SIDE = 8;
+static const u64 FIRST_AND_LAST_RANKS = 0xFF000000000000FFULL;
+
+// Men beyond the set a side starts with; each must be a promoted pawn.
+static int promotedMen(u64 knights, u64 bishops, u64 rooks, u64 queens) {
+    auto beyond = [](u64 men, int start) { return std::max(0, NumOnes(men) - start); };
+    return beyond(knights, 2) + beyond(bishops, 2) + beyond(rooks, 2) + beyond(queens, 1);
+}
+
+static const char* sideCountFault(u64 men, u64 pawns, int promoted, bool white) {
+    if (NumOnes(men) > MAX_MEN_PER_SIDE) return white ? "White has more than 16 men" : "Black has more than 16 men";
+    if (NumOnes(pawns) > MAX_PAWNS_PER_SIDE) return white ? "White has more than 8 pawns" : "Black has more than 8 pawns";
+    if (promoted > MAX_PAWNS_PER_SIDE - NumOnes(pawns))
+        return white ? "White has more promoted men than missing pawns" : "Black has more promoted men than missing pawns";
+    return nullptr;
+}
+
+const char* unplayablePositionFault(ChessBoard* board) {
+    if (NumOnes(board->whiteKing) != 1) return "White has not exactly one king";
+    if (NumOnes(board->blackKing) != 1) return "Black has not exactly one king";
+    if ((board->whitePawns | board->blackPawns) & FIRST_AND_LAST_RANKS) return "a pawn stands on the first or last rank";
+    const char* fault = sideCountFault(board->whitePieces, board->whitePawns,
+                                       promotedMen(board->whiteKnights, board->whiteBishops, board->whiteRooks,
+                                                   board->whiteQueens),
+                                       true);
+    if (fault) return fault;
+    fault = sideCountFault(board->blackPieces, board->blackPawns,
+                           promotedMen(board->blackKnights, board->blackBishops, board->blackRooks, board->blackQueens),
+                           false);
+    if (fault) return fault;
+    if (board->whiteToMove ? board->blackInCheck : board->whiteInCheck) return "the side not to move is in check";
+    return nullptr;
+}
+
+bool isPlayablePosition(ChessBoard* board) { return unplayablePositionFault(board) == nullptr; }
+
+bool loadPlayablePosition(ChessBoard* board, const std::string& fen) {
+    if (!loadBoardFromFEN(board, fen)) return false;
+    const char* fault = unplayablePositionFault(board);
+    if (!fault) return true;
+    std::cerr << "illegal position: " << fault << std::endl;
+    return false;
 }
 
 // ---- Attacks ----

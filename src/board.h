@@ -122,8 +122,15 @@ inline u64* pieceBitboard(ChessBoard* board, short piece) {
     if (piece < -7 || piece > 7 || !pieceBitboardMember[piece + 7]) return nullptr;
     return &(board->*pieceBitboardMember[piece + 7]);
 }
-// Whether the position can be played: one king a side, the side not to move not in check.
+// What makes the position one no game can reach, or null when it can be
+// played: one king a side, the side not to move not in check, at most 16 men
+// and 8 pawns a side, no more promoted men than missing pawns, and no pawn on
+// the first or last rank. Every accepted position fits the move lists.
+const char* unplayablePositionFault(ChessBoard* board);
 bool isPlayablePosition(ChessBoard* board);
+// loadBoardFromFEN, then the playability check; an unplayable position is
+// reported on standard error as "illegal position: " and its fault.
+bool loadPlayablePosition(ChessBoard* board, const std::string& fen);
 
 // Attacks and checks.
 u64 get_rank_attacks(ChessBoard* board, short square);

@@ -1,6 +1,8 @@
 #include "common.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <sstream>
 
 #include <log4cplus/fileappender.h>
@@ -121,6 +123,31 @@ u64 random_int64() {
     u64 low = (u64)random();
     u64 high = (u64)random();
     return low | high << 32;
+}
+
+std::istream& readTextLine(std::istream& in, std::string& line, const std::string& fileName) {
+    std::string buffer;
+    while (true) {
+        buffer.resize(MAX_LINE_LENGTH + 1);
+        in.getline(&buffer[0], MAX_LINE_LENGTH + 1);
+        bool overLong = in.fail() && !in.eof() && in.gcount() == MAX_LINE_LENGTH;
+        if (!overLong) break;
+        in.clear();
+        in.ignore(MAX_SKIPPED_LENGTH, '\n');
+        bool ended = in.eof() || in.gcount() < MAX_SKIPPED_LENGTH;
+        std::cerr << fileName << ": a line longer than " << MAX_LINE_LENGTH << " bytes "
+                  << (ended ? "skipped" : "that does not end; reading stopped") << std::endl;
+        if (!ended || in.eof()) {
+            in.setstate(std::ios::eofbit | std::ios::failbit);  // as a read at the end of input
+            line.clear();
+            return in;
+        }
+    }
+    // The count includes the line end when one was read.
+    std::streamsize stored = in.gcount() - (in.eof() ? 0 : 1);
+    line.assign(buffer.data(), (size_t)std::max<std::streamsize>(stored, 0));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return in;
 }
 
 void setupLogging(std::string fileName) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 
 typedef uint64_t u64;
@@ -65,6 +66,15 @@ std::string int_to_string(int value);
 int string_to_int(const std::string& text);
 std::string bitboard_to_string(u64 bitboard);
 u64 random_int64();
+
+// The longest line a text file of the engine (book, EPD) may have.
+const std::streamsize MAX_LINE_LENGTH = 64 * 1024;
+// std::getline for the engine's text files: a carriage return before the line
+// end is dropped, and a line longer than MAX_LINE_LENGTH is reported once on
+// standard error (naming `fileName`) and skipped. A line that has no end
+// within MAX_SKIPPED_LENGTH is taken as the end of the file.
+const std::streamsize MAX_SKIPPED_LENGTH = 64 * 1024 * 1024;
+std::istream& readTextLine(std::istream& in, std::string& line, const std::string& fileName);
 
 // Creates (or empties) the run mode's log file; nothing is logged to it.
 void setupLogging(std::string fileName);

@@ -386,11 +386,12 @@ bool checkForRepetition(ChessBoard* board) {
     return false;
 }
 
-EvalModule::EvalModule(std::string fen) : fen(fen) {}
+EvalModule::EvalModule(std::string fen) : fen(fen), accepted(false) {}
 
 int EvalModule::run() {
     std::unique_ptr<ChessBoard> board = newChessBoard();
-    if (!loadBoardFromFEN(board.get(), fen)) return 0;
+    accepted = loadPlayablePosition(board.get(), fen);
+    if (!accepted) return 0;
     board->whiteHasCastled = true;
     board->blackHasCastled = true;
     return evaluateBoard<true>(board.get(), &std::cout);

@@ -68,7 +68,10 @@ class EvalModule {
 public:
     explicit EvalModule(std::string fen);
     int run();
+    // False when the FEN was refused: nothing was evaluated.
+    bool positionAccepted() const { return accepted; }
 
 private:
     std::string fen;
+    bool accepted;
 };

@@ -25,11 +25,16 @@ std::string MoveToString(Move move) {
     return text;
 }
 
+// An en passant capture lands on an empty square; the pawn it takes stands
+// beside the one it came from.
 bool MoveIsLegal(ChessBoard* board, Move move) {
     short piece = (short)movePiece(move), captured = (short)moveCaptured(move);
     short sign = board->whiteToMove ? 1 : -1;
-    return board->boardContents[moveFrom(move)] == sign * piece &&
-           board->boardContents[moveTo(move)] == -sign * captured;
+    short to = (short)moveTo(move);
+    if (board->boardContents[moveFrom(move)] != sign * piece) return false;
+    if (piece == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset)
+        return board->boardContents[to] == EMPTY && board->boardContents[to + 8 * sign] == -sign * WHITE_PAWN;
+    return board->boardContents[to] == -sign * captured;
 }
 
 bool isCapture(ChessBoard* board, short piece, short square) {

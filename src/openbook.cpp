@@ -15,11 +15,8 @@
 
 std::multimap<u64, Coord> openingBook;
 
-// Reads one line, dropping the carriage return of files written with DOS line ends.
-static bool readBookLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+static bool readBookLine(std::istream& in, std::string& line, const std::string& fileName) {
+    return bool(readTextLine(in, line, fileName));
 }
 
 // Adds the entries of one moves line under the key of the position they belong to.
@@ -52,15 +49,15 @@ bool loadOpeningBook(std::string fileName) {
     std::string line;
     while (true) {
         std::memset(static_cast<void*>(position.get()), 0, sizeof(ChessBoard));
-        if (!readBookLine(in, line)) break;
+        if (!readBookLine(in, line, fileName)) break;
         if (line == "#END#") break;
         if (!loadBoardFromFEN(position.get(), line)) {
             std::cerr << "ERROR: opening book contains invalid FEN: " << line << std::endl;
-            readBookLine(in, line);  // the record's moves line goes with it
+            readBookLine(in, line, fileName);  // the record's moves line goes with it
             continue;
         }
         u64 key = position->zobristHashKey;
-        if (!readBookLine(in, line)) break;
+        if (!readBookLine(in, line, fileName)) break;
         addBookMoves(position.get(), key, line);
     }
     std::cerr << "finished loading opening book " << fileName << std::endl;

@@ -8,7 +8,7 @@
 #include "moveprocess.h"
 
 PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide)
-    : fen(fen), depth(depth), verbose(verbose), divide(divide), movegenTime(0), processTime(0), unprocessTime(0) {}
+    : fen(fen), depth(depth), verbose(verbose), divide(divide), accepted(false), movegenTime(0), processTime(0), unprocessTime(0) {}
 
 static double secondsBetween(const timeval& from, const timeval& to) {
     return (to.tv_sec - from.tv_sec) + (to.tv_usec - from.tv_usec) / 1000000.0;
@@ -30,7 +30,8 @@ static inline void timedStep(double& total, Step step) {
 
 void PerftModule::run() {
     std::unique_ptr<ChessBoard> board = newChessBoard();
-    if (!loadBoardFromFEN(board.get(), fen)) return;
+    accepted = loadPlayablePosition(board.get(), fen);
+    if (!accepted) return;
     std::cout << std::fixed << std::setprecision(4);
     for (int d = 0; d <= depth; d++) {
         movegenTime = processTime = unprocessTime = 0;

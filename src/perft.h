@@ -11,6 +11,8 @@ class PerftModule : public Module {
 public:
     PerftModule(std::string fen, int depth, bool verbose, bool divide);
     void run() override;
+    // False when the FEN was refused: nothing was counted.
+    bool positionAccepted() const { return accepted; }
 
     template <bool timed>
     u64 perft(ChessBoard* board, int depth, int startDepth, bool divide);
@@ -20,6 +22,7 @@ private:
     int depth;
     bool verbose;
     bool divide;
+    bool accepted;
     double movegenTime;
     double processTime;
     double unprocessTime;

@@ -34,20 +34,16 @@ bool matchesExpectedMoves(const std::string& expectedMoves, Move move) {
 }
 
 TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout)
-    : fen(fen), expectedMoves(expectedMoves), successful(false), timeout(timeout) {}
+    : fen(fen), expectedMoves(expectedMoves), successful(false), accepted(false), timeout(timeout) {}
 
 void TacticsModule::run() {
     successful = false;
     moveString = MoveToString(NO_MOVE);
     std::unique_ptr<ChessBoard> board = newChessBoard();
-    // The loader reports a bad FEN itself; nothing is searched on what it left.
-    if (!loadBoardFromFEN(board.get(), fen)) return;
-    // Without one king a side, or with the side not to move in check, the
-    // search would play on a position that cannot arise in a game.
-    if (!isPlayablePosition(board.get())) {
-        std::cerr << "illegal position; nothing to search" << std::endl;
-        return;
-    }
+    // The loader reports a bad FEN or an unplayable position itself; nothing
+    // is searched on what it left.
+    accepted = loadPlayablePosition(board.get(), fen);
+    if (!accepted) return;
     if (firstLegalMove(board.get()) == 0) {
         std::cerr << "no legal move in this position; nothing to search" << std::endl;
         return;
@@ -76,8 +72,7 @@ void TacticsFileModule::run() {
     // Every read is scored, the empty one at the end of the file included.
     while (in.good()) {
         std::string line;
-        std::getline(in, line);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        readTextLine(in, line, fileName);
         size_t bm = line.find("bm");
         if (bm != std::string::npos) {
             size_t semicolon = line.find(';', bm);

@@ -19,11 +19,14 @@ public:
     void run() override;
     bool wasSuccessful();
     std::string getMoveString();
+    // False when the FEN was refused: nothing was searched.
+    bool positionAccepted() const { return accepted; }
 
 private:
     std::string fen;
     std::string expectedMoves;
     bool successful;
+    bool accepted;
     std::string moveString;
     int timeout;
 };

@@ -239,7 +239,7 @@ void XboardModule::protocolSetBoard(std::string line) {
     // the game as it was.
     std::unique_ptr<ChessBoard> scratch = newChessBoard();
     std::string fen = afterFirstBlank(line);
-    if (!loadBoardFromFEN(scratch.get(), fen) || !isPlayablePosition(scratch.get())) {
+    if (!loadPlayablePosition(scratch.get(), fen)) {
         std::cout << "tellusererror Illegal position" << std::endl;
         return;
     }

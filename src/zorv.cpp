@@ -65,6 +65,7 @@ static int runTactics(const po::variables_map& vm, const po::options_description
     } else if (vm.count("fen")) {
         TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout);
         module.run();
+        if (!module.positionAccepted()) return 1;
     } else {
         return outputUsage(all);
     }
@@ -79,14 +80,14 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
         setupLogging("zorv.perft.log");
         PerftModule module(fen, perft.depth, perft.verbose, perft.divide);
         module.run();
-        return 0;
+        return module.positionAccepted() ? 0 : 1;
     }
     if (vm.count("eval")) {
         if (!vm.count("fen")) return outputUsage(all);
         setupLogging("zorv.eval.log");
         EvalModule module(vm["fen"].as<std::string>());
         module.run();
-        return 0;
+        return module.positionAccepted() ? 0 : 1;
     }
     setupLogging("zorv.log");
     loadOpeningBook(vm["book"].as<std::string>());

@@ -86,7 +86,7 @@ TEST(Board, FenRoundTripsAndKeyFromScratch) {
     std::vector<std::string> fens = perftFens();
     ASSERT_EQ(fens.size(), 125u);
     fens.push_back("8/8/8/8/8/8/8/8 w - - 0 1");
-    fens.push_back("4k3/8/8/8/8/8/8/4K3 b Kq - 12 40");
+    fens.push_back("r3k3/8/8/8/8/8/8/4K2R b Kq - 12 40");
     for (const std::string& fen : fens) {
         std::unique_ptr<ChessBoard> b = loadBoard(fen);
         std::string written = boardToFEN(b.get());
@@ -210,9 +210,23 @@ TEST(Board, LoaderErrorsAreReportedOnStandardError) {
         {"8/8/8/8/8/8/8/8/ w - - 0 1", "error in FEN notation!  more than eight ranks\n"},
         {"8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8 w - - 0 1",
          "error in FEN notation!  more than eight ranks\n"},
-        {"8/8/8/8/8/8/8/9 w - - 0 1", "error in FEN notation!  more than eight squares in the last rank\n"},
+        {"8/8/8/8/8/8/8/9 w - - 0 1", "error in FEN notation!  9 is no count of empty squares\n"},
         {"8/8/8/8/8/8/8/p8 w - - 0 1", "error in FEN notation!  more than eight squares in the last rank\n"},
         {"8/8/8/8/8/8/8/7p9 w - - 0 1", "error in FEN notation!  column too wide -- 16\n"},
+        // Exactly eight ranks of exactly eight squares, runs written 1 to 8.
+        {"4k3/8/8/8/8/8/4K3 w - - 0 1", "error in FEN notation!  fewer than eight ranks\n"},
+        {"4k3/8/8/8/8/8/8/4K2 w - - 0 1", "error in FEN notation!  rank 1 has fewer than eight squares\n"},
+        {"4k3/7/8/8/8/8/8/4K3 w - - 0 1", "error in FEN notation!  rank 7 has fewer than eight squares\n"},
+        {"4k3/43/8/8/8/8/8/4K3 w - - 0 1", "error in FEN notation!  rank 7 has fewer than eight squares\n"},
+        {"4k3/9/8/8/8/8/8/4K3 w - - 0 1", "error in FEN notation!  9 is no count of empty squares\n"},
+        {"4k3/08/8/8/8/8/8/4K3 w - - 0 1", "error in FEN notation!  0 is no count of empty squares\n"},
+        {"4k3/8/45/8/8/8/8/4K3 w - - 0 1", "error in FEN notation!  column too wide -- 7\n"},
+        {"4k3/8/8/8/8/8/8/4K2R w Kx - 0 1", "error in FEN -- castling field Kx is not - or letters of KQkq\n"},
+        {"4k3/8/8/8/8/8/8/4K2R w KK - 0 1", "error in FEN -- castling field KK is not - or letters of KQkq\n"},
+        {"4k3/8/8/8/8/8/8/4K2R w -K - 0 1", "error in FEN -- castling field -K is not - or letters of KQkq\n"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - -1 1", "error in FEN -- half-move clock -1 is not a non-negative number\n"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 x", "error in FEN -- move number x is not a non-negative number\n"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 2", "error in FEN -- unexpected text after the move number: 2\n"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<ChessBoard> b = newChessBoard();
@@ -232,10 +246,11 @@ TEST(Board, EnPassantFieldIsKeptOnlyWhereAPawnCanBeTaken) {
         short expected;  // -1: dropped with a notice
     } cases[] = {
         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 44},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", 44},  // beyond square empty
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", -1},  // no pawn in front
         {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", 20},
         {"8/8/8/2k5/2pP4/8/B7/4K3 b - d3 0 3", 43},
-        {"4k3/8/8/8/8/8/8/4K3 w - e6 0 1", 20},
+        {"4k3/8/8/8/8/8/8/4K3 w - e6 0 1", -1},
+        {"4k3/4p3/8/4p3/8/8/8/4K3 w - e6 0 1", -1},  // the square the pawn came from is taken
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", -1},  // wrong rank for the side
         {"4k3/8/8/3Pp3/8/8/8/4K3 b - e6 0 1", -1},
         {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6 0 1", -1},  // square occupied
@@ -265,6 +280,67 @@ TEST(Board, EnPassantFieldIsKeptOnlyWhereAPawnCanBeTaken) {
         } else {
             EXPECT_EQ(err, "") << c.fen;
         }
+    }
+}
+
+// Counters are optional; a castling right is kept only with the king at home
+// and the rook in its corner.
+TEST(Board, CastlingRightsNeedKingAndRookAtHome) {
+    const struct {
+        const char* fen;
+        const char* kept;
+        const char* notices;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "KQkq", ""},
+        {"4k3/8/8/8/8/8/8/3K3R w K - 0 1", "-",
+         "FEN castling right K needs the king on e1 and the rook on h1; dropped\n"},
+        {"rk5r/4q2b/8/7N/8/6B1/3B3Q/2K5 b kq - 0 1", "-",
+         "FEN castling right k needs the king on e8 and the rook on h8; dropped\n"
+         "FEN castling right q needs the king on e8 and the rook on a8; dropped\n"},
+        {"r3k1r1/8/8/8/8/8/8/R3K2R w qkQK - 0 1", "KQq",
+         "FEN castling right k needs the king on e8 and the rook on h8; dropped\n"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<ChessBoard> b = newChessBoard();
+        CaptureStderr();
+        bool ok = loadBoardFromFEN(b.get(), c.fen);
+        std::string err = GetCapturedStderr();
+        ASSERT_TRUE(ok) << c.fen;
+        std::istringstream fields(boardToFEN(b.get()));
+        std::string field;
+        for (int k = 0; k < 3; k++) fields >> field;
+        EXPECT_EQ(field, c.kept) << c.fen;
+        EXPECT_EQ(err, c.notices) << c.fen;
+    }
+}
+
+TEST(Board, PlayablePositionsOnly) {
+    const struct {
+        const char* fen;
+        const char* fault;  // null: playable
+    } cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", nullptr},
+        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", nullptr},  // nine queens, 218 moves
+        {"r3k3/8/8/8/8/8/8/8 w - - 0 1", "White has not exactly one king"},
+        {"4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "White has not exactly one king"},
+        {"8/8/8/8/8/8/8/4K3 w - - 0 1", "Black has not exactly one king"},
+        {"4k3/8/8/8/1b6/8/8/4K2R b K - 0 1", "the side not to move is in check"},
+        {"QQQQQK1k/Q4QRB/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/BQQQQQQQ w - - 0 1", "White has more than 16 men"},
+        {"4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "Black has more than 8 pawns"},
+        {"4k3/8/8/8/8/8/PPPPPPP1/QQQ1K3 w - - 0 1", "White has more promoted men than missing pawns"},
+        {"4k3/8/8/8/8/8/PPPPPPP1/NNN1K3 w - - 0 1", nullptr},
+        {"4k3/8/8/8/8/8/PPPPPPP1/NNNBKBB1 w - - 0 1", "White has more promoted men than missing pawns"},
+        {"4kP2/8/8/8/8/8/8/4K3 b - - 0 1", "a pawn stands on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "a pawn stands on the first or last rank"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<ChessBoard> b = newChessBoard();
+        CaptureStderr();
+        bool loaded = loadBoardFromFEN(b.get(), c.fen);
+        GetCapturedStderr();
+        ASSERT_TRUE(loaded) << c.fen;
+        const char* fault = unplayablePositionFault(b.get());
+        EXPECT_EQ(std::string(fault ? fault : "playable"), std::string(c.fault ? c.fault : "playable")) << c.fen;
     }
 }
 

@@ -451,7 +451,7 @@ TEST(EvalMode, NoCastlingPenaltyAndBadFen) {
 
     EngineRun bad = runEngine({"--eval", "--fen", "rnbqkbnr/ppxppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                                "--random", "1"});
-    EXPECT_EQ(bad.status, 0);
+    EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "seed: 1\nerror in FEN notation!  couldn't figure out piece for x\n");
 }

@@ -56,7 +56,8 @@ TEST(Move, FitTest) {
     EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e5"), sq("e6"))));
     EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(6, sq("h1"), sq("h8"))));  // geometry is not checked
     EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e4"), sq("e5"))));  // from-square empty
-    EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e5"), sq("d6"), 1)));  // en passant never fits
+    EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e5"), sq("d6"), 1)));  // en passant onto the empty square
+    EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e5"), sq("f6"), 1)));  // no pawn to take there
     EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(2, sq("e5"), sq("e6"))));  // another man on the square
     EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(0, sq("a3"), sq("b3"))));  // nothing recorded, nothing there
     EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("d5"), sq("d4"))));  // the other side's man

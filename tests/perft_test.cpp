@@ -163,12 +163,12 @@ TEST(PerftMode, DepthAndPositionEdgeCases) {
     EXPECT_EQ(lines(zero.err).size(), 1u) << zero.err;
 
     EngineRun bad = runEngine({"--perft", "--depth", "2", "--fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNx w KQkq - 0 1"});
-    EXPECT_EQ(bad.status, 0);
+    EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     EXPECT_NE(bad.err.find("error in FEN notation!  couldn't figure out piece for x\n"), std::string::npos) << bad.err;
 
     EngineRun truncated = runEngine({"--perft", "--depth", "2", "--fen", ""});
-    EXPECT_EQ(truncated.status, 0);
+    EXPECT_EQ(truncated.status, 1);
     EXPECT_EQ(truncated.out, "");
 
     EngineRun kiwipete = runEngine(

@@ -72,8 +72,8 @@ TEST(TacticsPosition, UnplayablePositionsAreNotSearched) {
     const std::vector<Case> cases = {
         {"k7/8/8/8/8/8/8/7X w - -", "couldn't figure out piece for X"},
         {"k7/8/1Q6/8/8/8/8/7K b - -", "no legal move in this position; nothing to search"},
-        {"k7/8/8/8/8/8/8/6Q1 w - -", "illegal position; nothing to search"},
-        {"k7/8/8/8/8/8/8/Q6K w - -", "illegal position; nothing to search"},
+        {"k7/8/8/8/8/8/8/6Q1 w - -", "illegal position: White has not exactly one king"},
+        {"k7/8/8/8/8/8/8/Q6K w - -", "illegal position: the side not to move is in check"},
     };
     for (const Case& t : cases) {
         TacticsModule module(t.fen, "Kg2 Ka7", 1);
