@@ -1,10 +1,15 @@
-# Builds with CMake into build/ (Release) and build-sanitize/ (ASan + UBSan).
+# Builds with CMake into build/ (Release), build-sanitize/ (ASan + UBSan) and
+# build-fuzz/ (clang, libFuzzer targets with ASan + UBSan).
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
+FUZZ_DIR := build-fuzz
+# Seconds each fuzz target runs: `make fuzz FUZZ_SECONDS=600`.
+FUZZ_SECONDS ?= 60
+TEST_FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
 ARGS ?=
 
-.PHONY: all deps build run test test-release test-sanitize bench clean
+.PHONY: all deps build run test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
 
 all: build
 
@@ -22,7 +27,7 @@ run:
 	@$(MAKE) --no-print-directory build >&2
 	@./$(BUILD_DIR)/zorv $(ARGS)
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-fuzz
 
 test-release: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -34,8 +39,20 @@ test-sanitize: deps $(SANITIZE_DIR)/Makefile
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ZORV_SANITIZED=1 ctest --output-on-failure -j $(JOBS)
 
+$(FUZZ_DIR)/Makefile: CMakeLists.txt tests/fuzz/CMakeLists.txt
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZORV_FUZZ=ON
+
+fuzz-build: deps $(FUZZ_DIR)/Makefile
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
+	./scripts/run-fuzz.sh $(FUZZ_SECONDS) $(FUZZ_DIR)
+
+test-fuzz: fuzz-build
+	./scripts/run-fuzz.sh $(TEST_FUZZ_SECONDS) $(FUZZ_DIR)
+
 bench: build
 	./$(BUILD_DIR)/bench/zorv_bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
