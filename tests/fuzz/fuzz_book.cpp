@@ -3,6 +3,7 @@
 // be legal where it is given.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     initialize_common_boards();
     silenceStandardError();
     bookPath = "/tmp/zorv-fuzz-" + std::to_string(getpid()) + ".book";
+    std::atexit([] { std::remove(bookPath.c_str()); });
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // An EPD file through the tactics file run, each position searched for no
 // time at all.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -17,6 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     silenceStandardError();
     std::cout.rdbuf(nullptr);  // the score lines are of no interest here
     epdPath = "/tmp/zorv-fuzz-" + std::to_string(getpid()) + ".epd";
+    std::atexit([] { std::remove(epdPath.c_str()); });
     return 0;
 }
 
