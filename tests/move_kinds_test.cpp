@@ -86,7 +86,7 @@ TEST(MoveKinds, GoPlaysEachKindFromACompletedIteration) {
         {"k7/2Q5/8/8/2pP4/2P5/8/K7 b - d3 0 1", "c4d3", "cxd3"},
         {"8/8/8/8/4ppp1/5k2/3P3P/2N1K2R w K - 0 1", "e1g1", "O-O"},
         {"8/8/8/8/2ppp3/3k4/1P3P2/R3K1N1 w Q - 0 1", "e1c1", "O-O-O"},
-        {"8/P6k/8/8/8/8/8/K7 w - - 0 1", "a7a8q", "a8=Q"},
+        {"r7/1P5k/8/8/8/8/8/K7 w - - 0 1", "b7a8q", "bxa8=Q"},
         {"8/4P1k1/3q4/8/8/8/7P/K7 w - - 0 1", "e7e8n", "e8=N"},
     };
     for (const auto& c : cases) {

@@ -201,7 +201,7 @@ TEST_F(OpeningBook, OnlyMovesLegalInThePositionAreReturned) {
         {"pawn onto the last rank without promotion", word(1, "e7", "e8"), false},
         {"promotion letter on a rook move", word(6, "h1", "h2", 0, 7), false},
         {"no man on the from-square", word(0, "e3", "e4"), false},
-        {"en passant capture", word(1, "d5", "c6", 1), false},
+        {"en passant capture", word(1, "d5", "c6", 1), true},
         {"pinned knight", word(2, "d1", "c3"), false},
         {"rook move across the board", word(6, "h1", "a8"), false},
         {"move of another position", word(1, "e2", "e4"), false},
