@@ -107,7 +107,9 @@ TEST(MoveKinds, AnalysisReportsEachKindAndStillReadsCommands) {
     EngineRun ep = runEngine({"--random", "3"}, "setboard k7/2Q5/8/8/2pP4/2P5/8/K7 b - d3 0 1\nanalyze\nexit\nquit\n");
     EXPECT_EQ(ep.status, 0);
     std::string last = lastIterationLine(ep.err);
-    if (!last.empty()) EXPECT_NE(last.find(" cxd3"), std::string::npos) << last;
+    if (!last.empty()) {
+        EXPECT_NE(last.find(" cxd3"), std::string::npos) << last;
+    }
     const struct {
         const char* fen;
         const char* reported;
