@@ -86,21 +86,15 @@ int clockCentiseconds(const std::string& text) {
     return value;
 }
 
-// The base time of "level": minutes ("5", "0.5") or minutes and seconds ("0:30").
-bool readBaseSeconds(const std::string& word, double& seconds) {
+// The base time of "level": minutes ("5", "0.5") or minutes and seconds
+// ("0:30"). The clock itself comes with "time" before every move.
+bool isBaseTime(const std::string& word) {
     size_t colon = word.find(':');
-    if (colon == std::string::npos) {
-        double minutes = 0;
-        if (!readNonNegativeDecimal(word, minutes)) return false;
-        seconds = minutes * SECONDS_PER_MINUTE;
-        return true;
-    }
-    int minutes = 0, secondsPart = 0;
-    if (!readNonNegativeWholeNumber(word.substr(0, colon), minutes) ||
-        !readNonNegativeWholeNumber(word.substr(colon + 1), secondsPart) || secondsPart >= SECONDS_PER_MINUTE)
-        return false;
-    seconds = (double)minutes * SECONDS_PER_MINUTE + secondsPart;
-    return true;
+    double minutes = 0;
+    if (colon == std::string::npos) return readNonNegativeDecimal(word, minutes);
+    int wholeMinutes = 0, seconds = 0;
+    return readNonNegativeWholeNumber(word.substr(0, colon), wholeMinutes) &&
+           readNonNegativeWholeNumber(word.substr(colon + 1), seconds) && seconds < SECONDS_PER_MINUTE;
 }
 
 // A float the way a fresh stream writes it (six significant digits).
@@ -359,8 +353,8 @@ void XboardModule::protocolSt(std::string line) {
 void XboardModule::protocolLevel(std::string line) {
     std::vector<std::string> fields = words(afterFirstBlank(line));
     int moves = 0;
-    double base = 0, increment = 0;
-    if (fields.size() != 3 || !readNonNegativeWholeNumber(fields[0], moves) || !readBaseSeconds(fields[1], base) ||
+    double increment = 0;
+    if (fields.size() != 3 || !readNonNegativeWholeNumber(fields[0], moves) || !isBaseTime(fields[1]) ||
         !readNonNegativeDecimal(fields[2], increment)) {
         std::cout << "didn't understand " << line << std::endl;
         return;
