@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared parts of the scripts that play zorv against another engine in the
 # real xboard GUI on a private virtual display (Xvfb): finding the programs,
 # the display, running a match with a deadline, reading the saved games and
