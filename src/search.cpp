@@ -20,6 +20,8 @@ static const int INFINITE_SCORE = 2147483647;
 static const int TIME_CHECK_INTERVAL = 5000;
 // Deepest iteration whose plies, killer slots and rows all fit the board's per-ply rows.
 static const int MAX_ITERATION_DEPTH = MAX_PLY - 2;
+// Part of a timed search's time after which it starts no new iteration.
+static const float SOFT_TIME_LIMIT_SHARE = 0.5f;
 
 // ---- Clock and time-out check ----
 
@@ -401,6 +403,7 @@ search_options timedSearchOptions(float seconds) {
     search_options options;
     options.printStatistics = true;
     options.timeLimit = seconds;
+    options.softTimeLimit = seconds * SOFT_TIME_LIMIT_SHARE;
     return options;
 }
 
@@ -415,6 +418,15 @@ bool shouldAbortIterativeDeepening(int score) { return score > 14950; }
 
 static bool deepestIterationDone(int depth, search_options* options) {
     return depth >= MAX_ITERATION_DEPTH || (options->maxDepth > 0 && depth >= options->maxDepth);
+}
+
+// The next iteration takes a few times as long as all before it together:
+// started this late, it would only be cut off by the clock.
+static bool noTimeForAnotherIteration(timeval* searchStart, search_options* options) {
+    if (options->analysisMode || options->softTimeLimit <= 0) return false;
+    timeval now;
+    getCurrentTime(&now);
+    return getSecondsDiff(searchStart, &now) > options->softTimeLimit;
 }
 
 // Searches depth 2, 3, ... until a mate, the depth bound or the clock ends it;
@@ -454,7 +466,9 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         timeval now;
         getCurrentTime(&now);
         outputStats(board, statistics, depth, score, line, getSecondsDiff(&iterationStart, &now), options);
-        if (shouldAbortIterativeDeepening(score) || deepestIterationDone(depth, options)) break;
+        if (shouldAbortIterativeDeepening(score) || deepestIterationDone(depth, options) ||
+            noTimeForAnotherIteration(searchStart, options))
+            break;
     }
 }
 

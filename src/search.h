@@ -18,11 +18,17 @@ struct search_options {
     float timeLimit;
     // Depth at which iterative deepening stops; 0 for none (the clock decides).
     int maxDepth;
-    search_options() : analysisMode(false), printStatistics(false), printRootMoves(false), timeLimit(0), maxDepth(0) {}
+    // Seconds after which no new iteration is started, as it could not finish
+    // within timeLimit; 0 for none (every iteration runs until timeLimit).
+    float softTimeLimit;
+    search_options()
+        : analysisMode(false), printStatistics(false), printRootMoves(false), timeLimit(0), maxDepth(0),
+          softTimeLimit(0) {}
 };
 
 // A search for the move to play within `seconds`, reporting each iteration
-// on standard error.
+// on standard error. Once half the time is spent, the search plays the move
+// of its last completed iteration instead of starting another.
 search_options timedSearchOptions(float seconds);
 // A silent search that the clock never stops, ended by its depth.
 search_options fixedDepthSearchOptions(int depth);

@@ -5,7 +5,10 @@
 // Seconds to plan for the next move with `clockSeconds` left on the engine's
 // clock, `incrementSeconds` added after each move, and `movesToGo` moves to
 // play before the clock is refilled (0: never, the clock is the whole game).
-// Part of the clock is always kept back for the move overhead.
+// With moves to go, the clock is shared evenly over them; with none, it is
+// shared over the moves a game is assumed still to have, and one move takes
+// at most a quarter of it. Most of the increment is added. Part of the clock
+// is always kept back for the move overhead, and no plan exceeds a day.
 float planMoveSeconds(double clockSeconds, double incrementSeconds, int movesToGo);
 
 // Seconds to plan when every move is given exactly `seconds`: a little less,

@@ -3,15 +3,19 @@
 #include "xboard.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "eval.h"
 #include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
 #include "search.h"
+#include "timecontrol.h"
 
 ChessBoard xboardBoard;
 
@@ -20,6 +24,11 @@ namespace {
 const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // Analysis runs until a command arrives; this limit is never reached in practice.
 const float ANALYSIS_TIME_LIMIT = 2147483648.0f;
+// The limit of every move while the interface has sent no clock at all.
+const float DEFAULT_SECONDS_PER_MOVE = 10.0f;
+// Without a "level", the clock is shared over periods of this many moves.
+const int DEFAULT_PERIOD_MOVES = 41;
+const int SECONDS_PER_MINUTE = 60;
 
 bool startsWith(const std::string& line, const char* prefix) { return line.compare(0, strlen(prefix), prefix) == 0; }
 
@@ -29,6 +38,63 @@ bool isFileLetter(char c) { return c >= 'a' && c <= 'h'; }
 std::string afterFirstBlank(const std::string& line) {
     size_t blank = line.find(' ');
     return blank == std::string::npos ? std::string() : line.substr(blank + 1);
+}
+
+// The blank-separated words of a text.
+std::vector<std::string> words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> found;
+    for (std::string word; in >> word;) found.push_back(word);
+    return found;
+}
+
+bool allDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number and nothing else, with an optional minus sign; a value
+// beyond an int is held at the int's bound.
+bool readWholeNumber(const std::string& word, int& value) {
+    bool negative = !word.empty() && word[0] == '-';
+    std::string digits = negative ? word.substr(1) : word;
+    if (!allDigits(digits)) return false;
+    long long magnitude = 0;
+    for (char c : digits) magnitude = std::min(magnitude * 10 + (c - '0'), (long long)INT_MAX);
+    value = (int)(negative ? -magnitude : magnitude);
+    return true;
+}
+
+bool readNonNegativeWholeNumber(const std::string& word, int& value) {
+    return allDigits(word) && readWholeNumber(word, value);
+}
+
+// Digits with an optional fraction ("0.5"); nothing else.
+bool readNonNegativeDecimal(const std::string& word, double& value) {
+    size_t point = word.find('.');
+    std::string whole = word.substr(0, point);
+    std::string fraction = point == std::string::npos ? "0" : word.substr(point + 1);
+    if (!allDigits(whole) || !allDigits(fraction)) return false;
+    value = std::strtod(word.c_str(), nullptr);  // too many digits give infinity, not an exception
+    return true;
+}
+
+// A clock figure in centiseconds, the only word of the text; anything else reads as 0.
+int clockCentiseconds(const std::string& text) {
+    std::vector<std::string> found = words(text);
+    int value = 0;
+    if (found.size() != 1 || !readWholeNumber(found[0], value)) return 0;
+    return value;
+}
+
+// The base time of "level": minutes ("5", "0.5") or minutes and seconds
+// ("0:30"). The clock itself comes with "time" before every move.
+bool isBaseTime(const std::string& word) {
+    size_t colon = word.find(':');
+    double minutes = 0;
+    if (colon == std::string::npos) return readNonNegativeDecimal(word, minutes);
+    int wholeMinutes = 0, seconds = 0;
+    return readNonNegativeWholeNumber(word.substr(0, colon), wholeMinutes) &&
+           readNonNegativeWholeNumber(word.substr(colon + 1), seconds) && seconds < SECONDS_PER_MINUTE;
 }
 
 // A float the way a fresh stream writes it (six significant digits).
@@ -74,7 +140,19 @@ Move CoordStringToMove(ChessBoard* board, std::string text) {
 }
 
 XboardModule::XboardModule()
-    : forceMode(true), analyzing(false), secondsPerMove(10.0f), engineTime(0), opponentTime(0), analysisIdle(false) {}
+    : forceMode(true),
+      analyzing(false),
+      secondsPerMove(DEFAULT_SECONDS_PER_MOVE),
+      engineTime(0),
+      opponentTime(0),
+      analysisIdle(false),
+      clockReceived(false),
+      levelReceived(false),
+      movesPerPeriod(0),
+      incrementSeconds(0),
+      fixedTimeReceived(false),
+      fixedSecondsPerMove(0),
+      maxDepth(0) {}
 
 std::string XboardModule::MoveToXboardString(Move move) {
     std::string text = offset_to_string((short)moveFrom(move)) + offset_to_string((short)moveTo(move));
@@ -161,6 +239,10 @@ bool XboardModule::dispatch(const std::string& line) {
         protocolSt(line);
     } else if (startsWith(line, "remove")) {
         protocolRemove();
+    } else if (line == "level" || startsWith(line, "level ")) {
+        protocolLevel(line);
+    } else if (line == "sd" || startsWith(line, "sd ")) {
+        protocolSd(line);
     } else {
         std::cout << "didn't understand " << line << std::endl;
     }
@@ -172,7 +254,8 @@ void XboardModule::protocolNew() {
     loadBoardFromFEN(&xboardBoard, START_POSITION);
     std::cerr << board_to_string(&xboardBoard) << std::endl;
     forceMode = false;
-    secondsPerMove = 10.0f;
+    secondsPerMove = DEFAULT_SECONDS_PER_MOVE;
+    maxDepth = 0;  // a depth limit holds for one game
 }
 
 void XboardModule::protocolProtover2() {
@@ -248,14 +331,48 @@ void XboardModule::protocolSetBoard(std::string line) {
     forceMode = false;
 }
 
-void XboardModule::protocolTime(std::string line) { engineTime = string_to_int(afterFirstBlank(line)); }
+void XboardModule::protocolTime(std::string line) {
+    engineTime = clockCentiseconds(afterFirstBlank(line));
+    clockReceived = true;
+}
 
-void XboardModule::protocolOtime(std::string line) { opponentTime = string_to_int(afterFirstBlank(line)); }
+void XboardModule::protocolOtime(std::string line) { opponentTime = clockCentiseconds(afterFirstBlank(line)); }
 
+// Only a positive number of seconds sets a fixed time per move; anything else
+// ("stop" too) is answered alike and leaves the clock as it was.
 void XboardModule::protocolSt(std::string line) {
     int seconds = string_to_int(line.size() > 3 ? line.substr(3) : std::string());
     secondsPerMove = (float)seconds;
+    if (seconds > 0) {
+        fixedTimeReceived = true;
+        fixedSecondsPerMove = seconds;
+    }
     std::cout << "got st " << floatText(secondsPerMove) << std::endl;
+}
+
+void XboardModule::protocolLevel(std::string line) {
+    std::vector<std::string> fields = words(afterFirstBlank(line));
+    int moves = 0;
+    double increment = 0;
+    if (fields.size() != 3 || !readNonNegativeWholeNumber(fields[0], moves) || !isBaseTime(fields[1]) ||
+        !readNonNegativeDecimal(fields[2], increment)) {
+        std::cout << "didn't understand " << line << std::endl;
+        return;
+    }
+    levelReceived = true;
+    movesPerPeriod = moves;
+    incrementSeconds = increment;
+    fixedTimeReceived = false;
+}
+
+void XboardModule::protocolSd(std::string line) {
+    std::vector<std::string> fields = words(afterFirstBlank(line));
+    int depth = 0;
+    if (fields.size() != 1 || !readNonNegativeWholeNumber(fields[0], depth) || depth == 0) {
+        std::cout << "didn't understand " << line << std::endl;
+        return;
+    }
+    maxDepth = depth;
 }
 
 bool XboardModule::isMoveString(std::string line) {
@@ -287,6 +404,7 @@ void XboardModule::searchForMove(ChessBoard* board) {
         return;
     }
     search_options options = timedSearchOptions(secondsPerMove);
+    options.maxDepth = maxDepth;
     Move move = getMove(board, &options);
     // No completed iteration (or an answer that does not fit the position):
     // any legal move beats none.
@@ -314,15 +432,22 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
     getMove(board, &options);
 }
 
-// The clock is shared evenly over the moves left in a 41-move period, but a
-// part of it is always kept back: planning the whole clock for the last move
-// of a period loses on time by the few milliseconds the search overruns.
 void XboardModule::setTimeoutValue(ChessBoard* board) {
-    int movesLeft = 41 - board->fullMoveNumber % 41;
-    double clock = engineTime / 100.0;
-    double usable = clock - std::min(1.0, 0.2 * clock);
-    secondsPerMove = (float)std::min(engineTime / (movesLeft * 100.0), usable);
+    secondsPerMove = plannedSeconds(board);
     std::cerr << "searching for " << floatText(secondsPerMove) << " seconds..." << std::endl;
+}
+
+// A fixed time per move wins over the clock; with neither, every move gets
+// the default limit. Periods count the moves of the game: for 40 moves a
+// period, moves 1-40, 41-80 and so on.
+float XboardModule::plannedSeconds(ChessBoard* board) const {
+    if (fixedTimeReceived) return planFixedMoveSeconds(fixedSecondsPerMove);
+    if (!clockReceived) return DEFAULT_SECONDS_PER_MOVE;
+    double clock = engineTime / 100.0;
+    int moveNumber = std::max(1, board->fullMoveNumber);
+    if (!levelReceived) return planMoveSeconds(clock, 0, DEFAULT_PERIOD_MOVES - moveNumber % DEFAULT_PERIOD_MOVES);
+    int movesToGo = movesPerPeriod > 0 ? movesPerPeriod - (moveNumber - 1) % movesPerPeriod : 0;
+    return planMoveSeconds(clock, incrementSeconds, movesToGo);
 }
 
 void XboardModule::sendBoardInformation(ChessBoard* board) {

@@ -34,6 +34,8 @@ public:
     void protocolTime(std::string line);
     void protocolOtime(std::string line);
     void protocolSt(std::string line);
+    void protocolLevel(std::string line);
+    void protocolSd(std::string line);
 
     bool isMoveString(std::string line);
     bool validateMove(ChessBoard* board, Move move);
@@ -52,10 +54,25 @@ private:
     // The last analysis search ended on its own (book move, mate, no move):
     // the loop waits for a command before searching again.
     bool analysisIdle;
+    // Whether the interface has sent a "time" since the start.
+    bool clockReceived;
+    // The last well-formed "level": moves per period (0: the clock is the
+    // whole game) and seconds added after each move.
+    bool levelReceived;
+    int movesPerPeriod;
+    double incrementSeconds;
+    // A fixed time per move from "st", which holds until the next "level".
+    bool fixedTimeReceived;
+    double fixedSecondsPerMove;
+    // Deepest iteration of a move search from "sd"; 0 for none.
+    int maxDepth;
 
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
     // Blocks for the next command line while analysis has nothing to search;
     // false at the end of input.
     bool waitForAnalysisCommand(std::string& line);
+    // Seconds to plan for the engine's move in the position, from the time
+    // control and the clock.
+    float plannedSeconds(ChessBoard* board) const;
 };

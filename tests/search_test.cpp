@@ -522,6 +522,26 @@ TEST_F(SearchTest, TimedSearchReportsEachIterationThenTimesOut) {
     EXPECT_EQ(transpositionTable.getKey(board->zobristHashKey), nullptr);
 }
 
+// Past its soft limit a timed search plays the move of the iteration it has
+// completed instead of starting another; the hard limit still ends a running one.
+TEST_F(SearchTest, TimedSearchStartsNoIterationPastItsSoftLimit) {
+    search_options timed = timedSearchOptions(4.0f);
+    EXPECT_FLOAT_EQ(timed.timeLimit, 4.0f);
+    EXPECT_FLOAT_EQ(timed.softTimeLimit, 2.0f);
+
+    auto board = loadBoard(MIDDLEGAME);
+    search_options depthTwo = fixedDepthSearchOptions(2);
+    Move expected = searchWithStatistics(board.get(), &depthTwo, &stats);
+    timed.softTimeLimit = 1e-9f;  // already spent when depth 2 completes
+    testing::internal::CaptureStderr();
+    search_statistics timedStats;
+    Move move = searchWithStatistics(board.get(), &timed, &timedStats);
+    std::vector<std::string> lines = linesOf(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(move, expected);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("2 ", 0), 0u) << lines[0];
+}
+
 TEST_F(SearchTest, RootMoveLines) {
     auto board = loadBoard(MIDDLEGAME);
     options.printRootMoves = true;

@@ -2,6 +2,7 @@
 // built engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <sstream>
@@ -94,6 +95,7 @@ TEST(XboardValidateMove, AcceptsOnlyLegalMoves) {
     EXPECT_FALSE(module.validateMove(empty.get(), makeMoveWord(1, 52, 36)));
 }
 
+// Without a "level", the clock is shared over periods of 41 moves.
 TEST(XboardClock, SharesTheRemainingTimeOverAFortyOneMovePeriod) {
     XboardModule module;
     std::unique_ptr<ChessBoard> board = loadBoard(START_FEN);
@@ -113,6 +115,12 @@ TEST(XboardClock, SharesTheRemainingTimeOverAFortyOneMovePeriod) {
         // No number: the clock reads 0 and the run goes on.
         {"time", 1, "searching for 0 seconds...\n"},
         {"time abc", 1, "searching for 0 seconds...\n"},
+        // Trailing junk makes the figure malformed; a clock of years is held to a day.
+        {"time 683425bf", 1, "searching for 0 seconds...\n"},
+        {"time 100 200", 1, "searching for 0 seconds...\n"},
+        {"time -300", 1, "searching for 0 seconds...\n"},
+        {"time 99999999999999", 1, "searching for 86400 seconds...\n"},
+        {"time 100\r", 1, "searching for 0.025 seconds...\n"},
     };
     for (const Case& c : cases) {
         module.protocolTime(c.timeLine);
@@ -145,13 +153,11 @@ TEST(XboardSession, HandshakeAndUnknownCommands) {
     run = session("level 40 5 0\nping 7\nhard\n\nst 30\nstop\nsd 4\nrandom\npost\nquit\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
-              "didn't understand level 40 5 0\n"
               "didn't understand ping 7\n"
               "didn't understand hard\n"
               "didn't understand \n"
               "got st 30\n"
               "got st 0\n"
-              "didn't understand sd 4\n"
               "didn't understand post\n");
 }
 
@@ -184,10 +190,10 @@ TEST(XboardSession, EngineAnswersTheInterfacesMove) {
     EXPECT_EQ(MoveToString(CoordStringToMove(board.get(), reply)), firstOfLine) << lastLine;
 }
 
-// With no "time" the budget is 0 seconds: the search cannot finish an
+// With an empty clock the budget is 0 seconds: the search may not finish an
 // iteration, and the engine still plays a legal move.
-TEST(XboardSession, GoWithoutAClockStillPlaysALegalMove) {
-    EngineRun run = session("new\ngo\nquit\n");
+TEST(XboardSession, GoOnAnEmptyClockStillPlaysALegalMove) {
+    EngineRun run = session("new\ntime 0\ngo\nquit\n");
     EXPECT_EQ(run.status, 0);
     expectOneLegalReply(run, START_FEN);
     EXPECT_NE(run.err.find("searching for 0 seconds...\n"), std::string::npos);
@@ -328,6 +334,119 @@ TEST(XboardSession, GameLongerThanTheHistoryIsRefused) {
               (std::vector<std::string>{"Error (game too long): g1f3", "Error (game too long): g1f3"}));
     EXPECT_EQ(linesStartingWith(run.out, "Illegal move: "), std::vector<std::string>{"Illegal move: h2h5"});
     EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 0u);
+}
+
+// ---- Time controls, whole sessions ----
+
+namespace {
+
+// The commands that bring a new game to `moveNumber` with White to move, the
+// knights going out and back in force mode.
+std::string movesUpTo(int moveNumber) {
+    std::string input = "force\n";
+    for (int move = 1; move < moveNumber; move++) input += move % 2 ? "g1f3\ng8f6\n" : "f3g1\nf6g8\n";
+    return input;
+}
+
+// The limit planned for the last search of the run.
+std::string lastPlan(const EngineRun& run) {
+    std::vector<std::string> plans = linesStartingWith(run.err, "searching for ");
+    return plans.empty() ? std::string() : plans.back();
+}
+
+// Depths of the statistics lines on standard error.
+std::vector<int> iterationDepths(const EngineRun& run) {
+    std::vector<int> depths;
+    std::istringstream in(run.err);
+    int depth, score;
+    long centiseconds, nodes;
+    char blank1, blank2;
+    for (std::string line; std::getline(in, line);)
+        if (sscanf(line.c_str(), "%d %d %ld %ld%c%c", &depth, &score, &centiseconds, &nodes, &blank1, &blank2) == 6 &&
+            blank1 == ' ' && blank2 == ' ')
+            depths.push_back(depth);
+    return depths;
+}
+
+}  // namespace
+
+// Every kind of control, planned at "go"; "sd 2" keeps the searches short.
+TEST(XboardTimeControl, PlansEachMoveFromWhatTheInterfaceSaid) {
+    struct Case {
+        const char* controls;
+        int moveNumber;
+        const char* clock;
+        const char* seconds;
+    } cases[] = {
+        // No level: 41-move periods, as always.
+        {"", 1, "time 30000", "7.5"},
+        {"", 41, "time 30000", "7.31707"},
+        // No clock at all: the default limit.
+        {"", 1, "", "10"},
+        {"level 0 0:30 0", 1, "", "10"},
+        // Periods of 40 moves: 1-40, 41-80, 81-120.
+        {"level 40 5 0", 1, "time 30000", "7.5"},
+        {"level 40 5 0", 40, "time 30000", "299"},
+        {"level 40 5 0", 41, "time 30000", "7.5"},
+        {"level 40 1 0", 80, "time 6100", "60"},
+        {"level 40 1 0", 81, "time 6100", "1.525"},
+        // Sudden death, with and without an increment.
+        {"level 0 1 0", 1, "time 6000", "2"},
+        {"level 0 1 0", 60, "time 300", "0.1"},
+        {"level 0 0:30 0", 1, "time 3000", "1"},
+        {"level 0 2 1", 1, "time 12000", "4.75"},
+        {"level 0 2 1", 1, "time 200", "0.5"},
+        {"level 0 0:15 0.5", 1, "time 1500", "0.875"},
+        // A fixed time per move, until the next level.
+        {"st 5", 1, "time 30000", "4.9"},
+        {"level 0 1 0\nst 5", 1, "time 6000", "4.9"},
+        {"st 5\nlevel 0 1 0", 1, "time 6000", "2"},
+        {"st 5\nstop", 1, "time 6000", "4.9"},
+        // Absurd clocks.
+        {"", 1, "time 99999999999999", "86400"},
+        {"level 0 1 0", 1, "time 683425bf", "0"},
+    };
+    for (const Case& c : cases) {
+        std::string controls = *c.controls ? std::string(c.controls) + "\n" : std::string();
+        std::string clock = *c.clock ? std::string(c.clock) + "\n" : std::string();
+        EngineRun run = session("new\nsd 2\n" + controls + movesUpTo(c.moveNumber) + clock + "go\nquit\n");
+        std::string why = std::string(c.controls) + " / " + c.clock + " at move " + std::to_string(c.moveNumber);
+        EXPECT_EQ(run.status, 0) << why;
+        EXPECT_EQ(lastPlan(run), std::string("searching for ") + c.seconds + " seconds...") << why;
+        EXPECT_EQ(linesStartingWith(run.out, "didn't understand").size(), 0u) << why << "\n" << run.out;
+        EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 1u) << why << "\n" << run.out;
+    }
+}
+
+TEST(XboardTimeControl, MalformedLevelIsRefusedAndChangesNothing) {
+    for (const char* level : {"level", "level 40 5", "level 40 5 0 1", "level -1 5 0", "level 40 x 0",
+                              "level 40 5:60 0", "level 40 :30 0", "level 40 5: 0", "level 40 5 -1", "level 40 5 .5",
+                              "level 40 5 0.5.1", "level 40 5 0s", "level 4o 5 0"}) {
+        EngineRun run = session(std::string("new\nsd 2\nlevel 0 1 0\n") + level + "\ntime 6000\ngo\nquit\n");
+        EXPECT_EQ(linesStartingWith(run.out, "didn't understand "),
+                  std::vector<std::string>{std::string("didn't understand ") + level});
+        EXPECT_EQ(lastPlan(run), "searching for 2 seconds...") << level << ": the sudden death stays";
+    }
+}
+
+TEST(XboardTimeControl, SearchDepthLimit) {
+    EngineRun run = session("new\nsd 3\nlevel 0 1 0\ntime 6000\ngo\nquit\n");
+    EXPECT_EQ(run.out.find("didn't understand"), std::string::npos) << run.out;
+    std::vector<int> depths = iterationDepths(run);
+    ASSERT_FALSE(depths.empty()) << run.err;
+    EXPECT_EQ(depths.back(), 3) << run.err;
+    EXPECT_EQ(*std::max_element(depths.begin(), depths.end()), 3) << run.err;
+
+    // "new" ends the limit: the next game searches deeper again.
+    run = session("new\nsd 2\nnew\nlevel 0 1 0\ntime 3000\ngo\nquit\n");
+    depths = iterationDepths(run);
+    ASSERT_FALSE(depths.empty()) << run.err;
+    EXPECT_GE(depths.back(), 3) << run.err;
+
+    for (const char* sd : {"sd", "sd 0", "sd -2", "sd x", "sd 3 4", "sd 3x"}) {
+        run = session(std::string(sd) + "\nquit\n");
+        EXPECT_EQ(run.out, std::string("didn't understand ") + sd + "\n");
+    }
 }
 
 // ---- Analysis ----
