@@ -176,7 +176,7 @@ void XboardModule::protocolNew() {
 }
 
 void XboardModule::protocolProtover2() {
-    std::cout << "feature " << "myname=\"zorv 0.1.0\" " << "setboard=1 " << "sigint=0 " << "sigterm=0 "
+    std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "sigint=0 " << "sigterm=0 "
               << "done=1 " << std::endl;
 }
 
@@ -308,6 +308,7 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
     if (!hasPosition(board)) return;
     search_options options;
     options.analysisMode = true;
+    options.inputHandler = answerAnalysisLine;
     options.printStatistics = true;
     options.printRootMoves = true;
     options.timeLimit = ANALYSIS_TIME_LIMIT;

@@ -17,6 +17,8 @@ class XboardModule : public Module {
 public:
     XboardModule();
     void run() override;
+    // Handles one command line; false when the run is to end.
+    bool dispatch(const std::string& line);
 
     static std::string MoveToXboardString(Move move);
 
@@ -53,8 +55,6 @@ private:
     // the loop waits for a command before searching again.
     bool analysisIdle;
 
-    // Handles one command line; false when the run is to end.
-    bool dispatch(const std::string& line);
     // Blocks for the next command line while analysis has nothing to search;
     // false at the end of input.
     bool waitForAnalysisCommand(std::string& line);
