@@ -14,7 +14,10 @@
 # time forfeit, a crash or a disconnect, and the engine wrote no sanitizer
 # report.
 #
-# usage: xboard_match.sh PATH_TO_ENGINE
+# usage: xboard_match.sh [--uci] PATH_TO_ENGINE
+#
+# With --uci, xboard runs the engine as a UCI engine (-fUCI) through Debian's
+# polyglot adapter, which speaks xboard to the GUI and UCI to the engine.
 #
 # Exit status: 0 success, 1 test failure (the reason is printed), 2 usage
 # error or a missing tool.
@@ -34,10 +37,15 @@ MATCH_DEADLINE=290       # seconds xboard may run before the match counts as hun
 MATCH_PAUSE_MS=10000     # pause between games; covers a move still in flight
 
 usage() {
-    echo "usage: $0 PATH_TO_ENGINE" >&2
+    echo "usage: $0 [--uci] PATH_TO_ENGINE" >&2
     exit 2
 }
 
+UCI=0
+if [ "${1:-}" = --uci ]; then
+    UCI=1
+    shift
+fi
 [ $# -eq 1 ] || usage
 ENGINE=$(realpath -e -- "$1" 2>/dev/null) || { echo "engine not found: $1" >&2; exit 2; }
 [ -x "$ENGINE" ] || { echo "engine is not executable: $ENGINE" >&2; exit 2; }
@@ -55,6 +63,7 @@ find_tool() {
 XBOARD=$(find_tool xboard)
 FAIRYMAX=$(find_tool fairymax)
 XVFB=$(find_tool Xvfb)
+[ "$UCI" -eq 1 ] && POLYGLOT=$(find_tool polyglot)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zorv-xboard-match.XXXXXX") || { echo "cannot create a temporary directory" >&2; exit 2; }
 XVFB_PID=""
@@ -197,8 +206,10 @@ XBOARD_ARGS=(
     -saveSettingsOnExit false
     -soundMove "" -soundRoar "" -soundTell "" -soundChallenge "" -soundIcsAlarm ""
 )
+# xboard replaces %fcp and %fd with the first engine's command and directory.
+[ "$UCI" -eq 1 ] && XBOARD_ARGS+=(-fUCI -adapterCommand "$POLYGLOT -noini -ec \"%fcp\" -ed \"%fd\"")
 
-echo "xboard match: $ENGINE vs $FAIRYMAX, $GAMES games, $MOVES_PER_SESSION moves in $TIME_CONTROL per side, display :$DISPLAY_NUMBER"
+echo "xboard match$([ "$UCI" -eq 1 ] && echo " (UCI through polyglot)"): $ENGINE vs $FAIRYMAX, $GAMES games, $MOVES_PER_SESSION moves in $TIME_CONTROL per side, display :$DISPLAY_NUMBER"
 START=$SECONDS
 (cd "$WORK" && HOME="$WORK/home" DISPLAY=":$DISPLAY_NUMBER" exec setsid "$XBOARD" "${XBOARD_ARGS[@]}") \
     </dev/null >"$XBOARD_OUT" 2>&1 &
