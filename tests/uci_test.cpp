@@ -244,3 +244,14 @@ TEST(UciSession, BadOptionsAreNamed) {
     ASSERT_GE(notes.size(), expected.size()) << run.out;
     EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.begin() + expected.size()), expected);
 }
+
+// Searches on the clock end by themselves; a ponder search only after
+// ponderhit, from when its clock counts.
+TEST(UciSession, ClockedAndPonderSearchesEndOnTheirOwn) {
+    EngineRun clocked = uciSession({{"position startpos\ngo wtime 3000 btime 3000 winc 100 binc 100 movestogo 5\n", "bestmove"},
+                                    {"position startpos moves e2e4\ngo wtime 3000 btime 2000\n", "bestmove"}});
+    EXPECT_EQ(linesStartingWith(clocked.out, "bestmove ").size(), 2u) << clocked.out;
+    EngineRun pondered = uciSession({{"position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n", "info depth 3 "},
+                                     {"ponderhit\n", "bestmove"}});
+    checkSearchReport(pondered.out);
+}
