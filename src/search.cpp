@@ -15,7 +15,6 @@
 int timeToNextCheck = 5000;
 std::deque<std::string> analysisMessages;
 
-static const int MATE_SCORE = 15000;
 static const int INFINITE_SCORE = 2147483647;
 static const int TIME_CHECK_INTERVAL = 5000;
 // Deepest iteration whose plies, killer slots and rows all fit the board's per-ply rows.
@@ -49,30 +48,37 @@ bool checkForInputDuringSearch() {
     return select(fileno(stdin) + 1, &readable, nullptr, nullptr, &zero) > 0;
 }
 
-static void answerAnalysisLine(search_info* info, search_statistics* stats) {
-    std::string line;
-    if (!std::getline(std::cin, line)) {
+bool answerAnalysisLine(const std::string* line, search_info* info, search_statistics* stats, search_options*) {
+    if (!line) {
         // The interface has gone: end the search and the run.
         analysisMessages.push_back("quit");
-        throw TimeoutException();
+        return true;
     }
-    if (line == "exit") {
+    if (*line == "exit") {
         analysisMessages.push_back("exit");
-        throw TimeoutException();
+        return true;
     }
-    if (line == ".") {
+    if (*line == ".") {
         std::cout << "stat01: " << (long)(getSecondsSinceSearchStarted(info) * 100) << " " << stats->nodes
                   << std::endl;
-        return;
+        return false;
     }
-    if (line.empty()) return;
-    std::cerr << "got " << line << " during analysis and did not recognize it -- quitting" << std::endl;
-    analysisMessages.push_back(line);
-    throw TimeoutException();
+    if (line->empty()) return false;
+    std::cerr << "got " << *line << " during analysis and did not recognize it -- quitting" << std::endl;
+    analysisMessages.push_back(*line);
+    return true;
+}
+
+// Hands one waiting line of standard input to the options' input handler.
+static void answerInputLine(search_info* info, search_statistics* stats, search_options* options) {
+    std::string line;
+    bool read = (bool)std::getline(std::cin, line);
+    if (options->inputHandler(read ? &line : nullptr, info, stats, options)) throw TimeoutException();
 }
 
 void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, search_options* options) {
-    if (options->analysisMode && checkForInputDuringSearch()) answerAnalysisLine(info, stats);
+    if (options->inputHandler && checkForInputDuringSearch()) answerInputLine(info, stats, options);
+    if (options->maxNodes > 0 && stats->nodes >= options->maxNodes) throw TimeoutException();
     if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
 }
 
@@ -393,6 +399,10 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
 int getMove(ChessBoard* board, search_options* options) {
     Move book = getMoveForPosition(board);
     if (book != NO_MOVE) return book;
+    return getMoveWithoutBook(board, options);
+}
+
+int getMoveWithoutBook(ChessBoard* board, search_options* options) {
     board->gamePhase = 2;
     return getMoveFromSearch(board, options);
 }
@@ -414,7 +424,7 @@ search_options fixedDepthSearchOptions(int depth) {
     return options;
 }
 
-bool shouldAbortIterativeDeepening(int score) { return score > 14950; }
+bool shouldAbortIterativeDeepening(int score) { return score > FOUND_MATE_SCORE; }
 
 static bool deepestIterationDone(int depth, search_options* options) {
     return depth >= MAX_ITERATION_DEPTH || (options->maxDepth > 0 && depth >= options->maxDepth);
@@ -466,6 +476,8 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         timeval now;
         getCurrentTime(&now);
         outputStats(board, statistics, depth, score, line, getSecondsDiff(&iterationStart, &now), options);
+        if (options->iterationListener)
+            options->iterationListener(depth, score, line, statistics, getSecondsDiff(searchStart, &now));
         if (shouldAbortIterativeDeepening(score) || deepestIterationDone(depth, options) ||
             noTimeForAnotherIteration(searchStart, options))
             break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -10,6 +11,21 @@
 
 #include "board.h"
 #include "movelinkedlist.h"
+
+struct search_info;
+struct search_statistics;
+struct search_options;
+
+// Answers one line that arrived on standard input while a search runs
+// (nullptr at the end of input); true ends the search.
+typedef std::function<bool(const std::string* line, search_info* info, search_statistics* stats,
+                           search_options* options)>
+    SearchInputHandler;
+// Told of every completed iteration: its depth, score and line, the counters
+// of the whole search and the seconds since it started.
+typedef std::function<void(int depth, int score, MoveLinkedList& line, const search_statistics& stats,
+                           double seconds)>
+    IterationListener;
 
 struct search_options {
     bool analysisMode;
@@ -21,9 +37,14 @@ struct search_options {
     // Seconds after which no new iteration is started, as it could not finish
     // within timeLimit; 0 for none (every iteration runs until timeLimit).
     float softTimeLimit;
+    // Nodes after which the search ends at its next clock check; 0 for none.
+    u64 maxNodes;
+    // Standard input is polled during the search only when this is set.
+    SearchInputHandler inputHandler;
+    IterationListener iterationListener;
     search_options()
         : analysisMode(false), printStatistics(false), printRootMoves(false), timeLimit(0), maxDepth(0),
-          softTimeLimit(0) {}
+          softTimeLimit(0), maxNodes(0) {}
 };
 
 // A search for the move to play within `seconds`, reporting each iteration
@@ -48,6 +69,11 @@ struct search_statistics {
 
 class TimeoutException {};
 
+// A side mated p plies below the root scores p - MATE_SCORE; a root score
+// above FOUND_MATE_SCORE is a mate found for the side to move.
+const int MATE_SCORE = 15000;
+const int FOUND_MATE_SCORE = 14950;
+
 extern int timeToNextCheck;
 extern std::deque<std::string> analysisMessages;
 
@@ -56,6 +82,10 @@ void getCurrentTime(timeval* time);
 double getSecondsDiff(timeval* from, timeval* to);
 double getSecondsSinceSearchStarted(search_info* info);
 bool checkForInputDuringSearch();
+// The input handler of analysis mode: answers ".", queues any other command in
+// analysisMessages and ends the search for it.
+bool answerAnalysisLine(const std::string* line, search_info* info, search_statistics* stats,
+                        search_options* options);
 void checkTimeout(ChessBoard* board, search_info* info, search_statistics* stats, search_options* options);
 
 // Move ordering and the move picker.
@@ -77,6 +107,8 @@ bool shouldDoNullMove(ChessBoard* board, search_info* info);
 
 // Iterative deepening.
 int getMove(ChessBoard* board, search_options* options);
+// The move that getMove gives when the book does not know the position.
+int getMoveWithoutBook(ChessBoard* board, search_options* options);
 int getMoveFromSearch(ChessBoard* board, search_options* options);
 int getMove_iterativeDeepening(ChessBoard* board, search_options* options);
 bool shouldAbortIterativeDeepening(int score);

@@ -259,7 +259,7 @@ void XboardModule::protocolNew() {
 }
 
 void XboardModule::protocolProtover2() {
-    std::cout << "feature " << "myname=\"zorv 0.1.0\" " << "setboard=1 " << "sigint=0 " << "sigterm=0 "
+    std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "sigint=0 " << "sigterm=0 "
               << "done=1 " << std::endl;
 }
 
@@ -426,6 +426,7 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
     if (!hasPosition(board)) return;
     search_options options;
     options.analysisMode = true;
+    options.inputHandler = answerAnalysisLine;
     options.printStatistics = true;
     options.printRootMoves = true;
     options.timeLimit = ANALYSIS_TIME_LIMIT;

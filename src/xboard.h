@@ -17,6 +17,8 @@ class XboardModule : public Module {
 public:
     XboardModule();
     void run() override;
+    // Handles one command line; false when the run is to end.
+    bool dispatch(const std::string& line);
 
     static std::string MoveToXboardString(Move move);
 
@@ -67,8 +69,6 @@ private:
     // Deepest iteration of a move search from "sd"; 0 for none.
     int maxDepth;
 
-    // Handles one command line; false when the run is to end.
-    bool dispatch(const std::string& line);
     // Blocks for the next command line while analysis has nothing to search;
     // false at the end of input.
     bool waitForAnalysisCommand(std::string& line);

@@ -9,6 +9,7 @@
 #include "openbook.h"
 #include "perft.h"
 #include "tactics.h"
+#include "uci.h"
 #include "xboard.h"
 
 namespace po = boost::program_options;
@@ -72,6 +73,28 @@ static int runTactics(const po::variables_map& vm, const po::options_description
     return 0;
 }
 
+// Whether a line is the UCI greeting, blanks around it aside.
+static bool isUciGreeting(const std::string& line) {
+    const char* const BLANKS = " \t\r";
+    size_t first = line.find_first_not_of(BLANKS);
+    return first != std::string::npos && line.substr(first, line.find_last_not_of(BLANKS) + 1 - first) == "uci";
+}
+
+// The first command chooses the protocol: "uci" opens a UCI session, any
+// other line is the first command of the xboard protocol.
+static int runProtocol(const std::string& book) {
+    std::string first;
+    std::getline(std::cin, first);  // at the end of input the line stays empty
+    if (isUciGreeting(first)) {
+        UciModule module(book);
+        if (module.dispatch(first)) module.run();
+        return 0;
+    }
+    XboardModule module;
+    if (module.dispatch(first)) module.run();
+    return 0;
+}
+
 static int runMode(const po::variables_map& vm, const po::options_description& all, const PerftSettings& perft) {
     int timeout = vm["timeout"].as<int>();
     if (vm.count("tactics")) return runTactics(vm, all, timeout);
@@ -90,10 +113,9 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
         return module.positionAccepted() ? 0 : 1;
     }
     setupLogging("zorv.log");
-    loadOpeningBook(vm["book"].as<std::string>());
-    XboardModule module;
-    module.run();
-    return 0;
+    std::string book = vm["book"].as<std::string>();
+    loadOpeningBook(book);
+    return runProtocol(book);
 }
 
 int main(int argc, char** argv) {

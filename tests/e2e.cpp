@@ -33,8 +33,15 @@ std::string readFile(const std::string& path) {
 
 std::string testDataPath(const std::string& name) { return std::string(ZORV_TEST_DATA) + "/" + name; }
 
-EngineRun runEngine(const std::vector<std::string>& args, const std::string& input, const std::string& workDir) {
-    EngineRun run{"", "", -1, workDir.empty() ? makeTempDir() : workDir};
+namespace {
+
+// A started engine with pipes to its three standard streams.
+struct EngineProcess {
+    pid_t pid;
+    int in, out, err;
+};
+
+EngineProcess startEngine(const std::vector<std::string>& args, const std::string& workDir) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
     signal(SIGPIPE, SIG_IGN);
@@ -44,7 +51,7 @@ EngineRun runEngine(const std::vector<std::string>& args, const std::string& inp
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        if (chdir(run.workDir.c_str()) != 0) _exit(126);
+        if (chdir(workDir.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(ZORV_BINARY));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -55,41 +62,80 @@ EngineRun runEngine(const std::vector<std::string>& args, const std::string& inp
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    return EngineProcess{pid, in[1], out[0], err[0]};
+}
+
+// Moves data between the engine and the run: writes `input` to the engine
+// while reading both of its outputs, until `done` says so or both outputs
+// are closed. A closed output sets its descriptor to -1.
+template <typename Done>
+void pump(EngineProcess& engine, EngineRun& run, const std::string& input, Done done) {
     size_t written = 0;
-    bool inputOpen = true;
-    if (input.empty()) { close(in[1]); inputOpen = false; }
-    bool outOpen = true, errOpen = true;
     char buffer[65536];
-    while (outOpen || errOpen) {
+    while ((engine.out >= 0 || engine.err >= 0) && !(written == input.size() && done())) {
         pollfd fds[3];
         int n = 0;
-        if (outOpen) fds[n++] = {out[0], POLLIN, 0};
-        if (errOpen) fds[n++] = {err[0], POLLIN, 0};
-        if (inputOpen) fds[n++] = {in[1], POLLOUT, 0};
+        if (engine.out >= 0) fds[n++] = {engine.out, POLLIN, 0};
+        if (engine.err >= 0) fds[n++] = {engine.err, POLLIN, 0};
+        if (engine.in >= 0 && written < input.size()) fds[n++] = {engine.in, POLLOUT, 0};
         if (poll(fds, n, -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
         for (int i = 0; i < n; i++) {
             if (!fds[i].revents) continue;
-            if (fds[i].fd == in[1]) {
-                ssize_t w = write(in[1], input.data() + written, input.size() - written);
+            if (fds[i].fd == engine.in) {
+                ssize_t w = write(engine.in, input.data() + written, input.size() - written);
                 if (w > 0) written += (size_t)w;
-                if (w < 0 || written == input.size()) { close(in[1]); inputOpen = false; }
+                if (w < 0) written = input.size();
                 continue;
             }
             ssize_t r = read(fds[i].fd, buffer, sizeof(buffer));
+            bool isOut = fds[i].fd == engine.out;
             if (r <= 0) {
                 close(fds[i].fd);
-                (fds[i].fd == out[0] ? outOpen : errOpen) = false;
+                (isOut ? engine.out : engine.err) = -1;
             } else {
-                (fds[i].fd == out[0] ? run.out : run.err).append(buffer, (size_t)r);
+                (isOut ? run.out : run.err).append(buffer, (size_t)r);
             }
         }
     }
-    if (inputOpen) close(in[1]);
+}
+
+void closeInput(EngineProcess& engine) {
+    if (engine.in >= 0) close(engine.in);
+    engine.in = -1;
+}
+
+void finish(EngineProcess& engine, EngineRun& run) {
+    closeInput(engine);
+    pump(engine, run, "", [] { return false; });
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(engine.pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+EngineRun runEngine(const std::vector<std::string>& args, const std::string& input, const std::string& workDir) {
+    EngineRun run{"", "", -1, workDir.empty() ? makeTempDir() : workDir};
+    EngineProcess engine = startEngine(args, run.workDir);
+    pump(engine, run, input, [] { return true; });
+    finish(engine, run);
+    return run;
+}
+
+EngineRun runEngineSession(const std::vector<std::string>& args, const std::vector<SessionStep>& steps) {
+    EngineRun run{"", "", -1, makeTempDir()};
+    EngineProcess engine = startEngine(args, run.workDir);
+    for (const SessionStep& step : steps) {
+        size_t from = run.out.size();
+        pump(engine, run, step.input, [&] {
+            if (step.awaitOutput.empty()) return true;
+            size_t found = run.out.find(step.awaitOutput, from);
+            return found != std::string::npos && run.out.find('\n', found) != std::string::npos;
+        });
+    }
+    finish(engine, run);
     return run;
 }

@@ -16,6 +16,19 @@ struct EngineRun {
 EngineRun runEngine(const std::vector<std::string>& args, const std::string& input = "",
                     const std::string& workDir = "");
 
+// One step of a paced session: `input` is written, then the run waits until
+// standard output has grown by a line containing `awaitOutput` (nothing to
+// wait for when empty) before the next step.
+struct SessionStep {
+    std::string input;
+    std::string awaitOutput;
+};
+
+// Like runEngine, with the input written step by step; standard input is
+// closed after the last step. A step whose output never comes ends the wait
+// when the engine closes its output.
+EngineRun runEngineSession(const std::vector<std::string>& args, const std::vector<SessionStep>& steps);
+
 // A fresh empty directory under the system's temporary directory.
 std::string makeTempDir();
 bool fileExists(const std::string& path);

@@ -16,7 +16,7 @@
 # removed unless ZORV_GUI_KEEP=1; it is kept and printed otherwise).
 #
 # The xboard options gather in XBOARD_ARGS. Engines speak the xboard protocol
-# (version 2); a UCI engine would need xboard's -fUCI/-sUCI and polyglot.
+# (version 2), unless gui_first_engine_speaks_uci follows the first engine.
 
 # The working directory and what runs in it.
 WORK=""
@@ -178,6 +178,15 @@ gui_add_engine() {
         first) XBOARD_ARGS+=(-fcp "$command" -fd "$dir" -firstProtocolVersion 2) ;;
         second) XBOARD_ARGS+=(-scp "$command" -sd "$dir" -secondProtocolVersion 2) ;;
     esac
+}
+
+# Makes the first program a UCI engine: xboard runs it through Debian's
+# polyglot adapter, which speaks xboard to the GUI and UCI to the engine.
+# xboard replaces %fcp and %fd with the first engine's command and directory.
+gui_first_engine_speaks_uci() {
+    local polyglot
+    polyglot=$(gui_find_tool polyglot)
+    XBOARD_ARGS+=(-fUCI -adapterCommand "$polyglot -noini -ec \"%fcp\" -ed \"%fd\"")
 }
 
 # Plays the match: xboard with XBOARD_ARGS, the given options and the common ones below,

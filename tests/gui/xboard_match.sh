@@ -22,6 +22,8 @@
 #   --st SEC         a fixed time per move instead of a clock
 #   --max-moves N    xboard adjudicates a draw after move N (default 79,
 #                    which keeps a game to two periods; 0: never)
+#   --uci            xboard runs the engine as a UCI engine (-fUCI) through
+#                    Debian's polyglot adapter
 #
 # Exit status: 0 success, 1 test failure (the reason is printed), 2 usage
 # error or a missing tool.
@@ -39,6 +41,7 @@ MOVES_PER_SESSION=40
 INCREMENT=""
 SEARCH_TIME=""
 MAX_MOVES=79
+UCI=0
 PAUSE_AND_START_SECONDS=40   # per game, besides the clocks: the pause between games, start-up and GUI time
 
 usage() {
@@ -48,6 +51,7 @@ usage() {
 
 while [ $# -gt 1 ] || [ "${1:-}" = --help ]; do
     case "$1" in
+        --uci) UCI=1; shift; continue ;;
         --games) GAMES=$2 ;;
         --tc) TIME_CONTROL=$2 ;;
         --mps) MOVES_PER_SESSION=$2 ;;
@@ -75,12 +79,13 @@ gui_init zorv-xboard-match
 gui_start_display || fail "$GUI_ERROR"
 
 gui_add_engine first "$ENGINE" "" engine
+[ "$UCI" -eq 1 ] && gui_first_engine_speaks_uci
 gui_add_engine second "$FAIRYMAX" "" fairymax
 gui_add_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME"
 GAME_SECONDS=$(gui_game_seconds_bound "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME" "$MAX_MOVES")
 DEADLINE=$((GAMES * (GAME_SECONDS + PAUSE_AND_START_SECONDS)))
 
-echo "xboard match: $ENGINE vs $FAIRYMAX, $GAMES games," \
+echo "xboard match$([ "$UCI" -eq 1 ] && echo " (UCI through polyglot)"): $ENGINE vs $FAIRYMAX, $GAMES games," \
     "$(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME")," \
     "display :$DISPLAY_NUMBER"
 gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES" ||

@@ -1,0 +1,376 @@
+// The UCI protocol driver: answers the GUI's commands, keeps the position it
+// sets, searches within the limits of "go" and reports the search in "info"
+// lines, polling standard input meanwhile so that "stop", "isready" and
+// "quit" are answered at once.
+#include "uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "movegen.h"
+#include "moveprocess.h"
+#include "openbook.h"
+#include "timecontrol.h"
+#include "xboard.h"
+
+namespace {
+
+const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const NULL_MOVE_TEXT = "0000";
+// A search without a clock runs until "stop", its depth or its node count ends it.
+const float NO_TIME_LIMIT = 1e9f;
+const double MILLISECONDS_PER_SECOND = 1000.0;
+
+std::vector<std::string> splitWords(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (in >> word) words.push_back(word);
+    return words;
+}
+
+// The words from `first` up to (not including) `end`, joined by single blanks.
+std::string joinWords(const std::vector<std::string>& words, size_t first, size_t end) {
+    std::string text;
+    for (size_t i = first; i < end; i++) text += (i > first ? " " : "") + words[i];
+    return text;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    return text;
+}
+
+// A whole decimal number, nothing else; false for anything else or one out of range.
+bool parseNumber(const std::string& text, long long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+void send(const std::string& line) { std::cout << line << std::endl; }
+
+void sendInfoString(const std::string& text) { send("info string " + text); }
+
+// A score in centipawns, or the distance to mate in moves (negative when the
+// side to move is the one mated).
+std::string scoreText(int score) {
+    if (score > FOUND_MATE_SCORE) return "mate " + std::to_string((MATE_SCORE - score + 1) / 2);
+    if (score < -FOUND_MATE_SCORE) return "mate -" + std::to_string((MATE_SCORE + score + 1) / 2);
+    return "cp " + std::to_string(score);
+}
+
+// The moves of a line up to its end or its cut.
+std::string lineText(MoveLinkedList& line) {
+    std::string text;
+    for (MoveLinkedListNode* node = line.head; node && node->move != NO_MOVE; node = node->next)
+        text += " " + XboardModule::MoveToXboardString(node->move);
+    return text;
+}
+
+bool sideToMoveInCheck(ChessBoard* board) {
+    return isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING);
+}
+
+bool isPromotionLetter(char c) { return std::strchr("qrbn", c) != nullptr; }
+
+// The move that coordinate text names in the position, or NO_MOVE when it is
+// not one of the position's legal moves.
+Move legalMoveFromText(ChessBoard* board, const std::string& text) {
+    bool wellFormed = text.size() == 4 || (text.size() == 5 && isPromotionLetter(text[4]));
+    if (!wellFormed) return NO_MOVE;
+    Move move = CoordStringToMove(board, text);
+    return move != NO_MOVE && isLegalMove(board, move) ? move : NO_MOVE;
+}
+
+}  // namespace
+
+UciModule::UciModule(const std::string& bookFile)
+    : board(newChessBoard()),
+      ownBook(true),
+      bookFile(bookFile),
+      debugMode(false),
+      stopRequested(false),
+      quitRequested(false),
+      waitsForStop(false),
+      pondering(false),
+      ponderHitSeconds(0) {
+    loadBoardFromFEN(board.get(), START_POSITION);
+}
+
+void UciModule::run() {
+    std::string line;
+    while (nextCommand(line))
+        if (!dispatch(line)) return;
+}
+
+bool UciModule::nextCommand(std::string& line) {
+    if (pendingCommands.empty()) return (bool)std::getline(std::cin, line);
+    line = pendingCommands.front();
+    pendingCommands.pop_front();
+    return true;
+}
+
+bool UciModule::dispatch(const std::string& line) {
+    std::vector<std::string> words = splitWords(line);
+    if (words.empty()) return true;
+    const std::string& command = words[0];
+    if (command == "uci") {
+        commandUci();
+    } else if (command == "isready") {
+        send("readyok");
+    } else if (command == "ucinewgame") {
+        board = newChessBoard();
+        loadBoardFromFEN(board.get(), START_POSITION);
+    } else if (command == "position") {
+        commandPosition(words);
+    } else if (command == "go") {
+        commandGo(words);
+        return !quitRequested;
+    } else if (command == "setoption") {
+        commandSetOption(words);
+    } else if (command == "debug") {
+        commandDebug(words);
+    } else if (command == "quit") {
+        return false;
+    } else if (command == "stop" || command == "ponderhit") {
+        // No search is running: nothing to stop.
+    } else {
+        sendInfoString("unknown command: " + line);
+    }
+    return true;
+}
+
+void UciModule::commandUci() {
+    send("id name zorv " ZORV_VERSION);
+    send("id author the zorv developers");
+    send(std::string("option name OwnBook type check default ") + (ownBook ? "true" : "false"));
+    send("option name BookFile type string default " + (bookFile.empty() ? std::string("<empty>") : bookFile));
+    send("uciok");
+}
+
+void UciModule::commandDebug(const std::vector<std::string>& words) {
+    if (words.size() == 2 && (words[1] == "on" || words[1] == "off")) debugMode = words[1] == "on";
+    else sendInfoString("debug takes on or off");
+}
+
+// position startpos|fen FEN [moves m1 m2 ...]: the position is built apart and
+// replaces the current one only when its start is sound; moves are played up
+// to the first that is not legal, which is named.
+void UciModule::commandPosition(const std::vector<std::string>& words) {
+    size_t movesAt = std::find(words.begin(), words.end(), "moves") - words.begin();
+    std::string fen;
+    if (words.size() > 1 && words[1] == "startpos" && movesAt == 2) {
+        fen = START_POSITION;
+    } else if (words.size() > 2 && words[1] == "fen") {
+        fen = joinWords(words, 2, movesAt);
+    } else {
+        sendInfoString("position needs startpos or fen FEN, then optionally moves: " + joinWords(words, 0, words.size()));
+        return;
+    }
+    std::unique_ptr<ChessBoard> position = newChessBoard();
+    if (!loadBoardFromFEN(position.get(), fen) || !isPlayablePosition(position.get())) {
+        sendInfoString("illegal position, kept the previous one: " + fen);
+        return;
+    }
+    for (size_t i = movesAt + 1; i < words.size(); i++) {
+        Move move = legalMoveFromText(position.get(), words[i]);
+        if (move == NO_MOVE) {
+            sendInfoString("illegal move " + words[i] + ", the position is the one before it");
+            break;
+        }
+        if (position->moveIndex >= MAX_GAME_MOVES) {
+            sendInfoString("game too long at move " + words[i] + ", the position is the one before it");
+            break;
+        }
+        processMove(position.get(), move);
+    }
+    board.swap(position);
+}
+
+void UciModule::commandSetOption(const std::vector<std::string>& words) {
+    size_t valueAt = std::find(words.begin(), words.end(), "value") - words.begin();
+    if (words.size() < 3 || words[1] != "name") {
+        sendInfoString("setoption takes name NAME [value VALUE]");
+        return;
+    }
+    std::string name = lowerCase(joinWords(words, 2, std::min(valueAt, words.size())));
+    std::string value = valueAt < words.size() ? joinWords(words, valueAt + 1, words.size()) : std::string();
+    if (name == "ownbook") {
+        if (value == "true" || value == "false") ownBook = value == "true";
+        else sendInfoString("OwnBook takes true or false, not " + value);
+    } else if (name == "bookfile") {
+        setBookFile(value);
+    } else {
+        sendInfoString("no such option: " + joinWords(words, 2, std::min(valueAt, words.size())));
+    }
+}
+
+// A book that cannot be read leaves the one in use; "<empty>" or no value
+// means no book file at all.
+void UciModule::setBookFile(const std::string& path) {
+    if (path.empty() || path == "<empty>") {
+        openingBook.clear();
+        bookFile.clear();
+        return;
+    }
+    std::multimap<u64, Coord> previous;
+    previous.swap(openingBook);
+    if (!loadOpeningBook(path)) {
+        openingBook.swap(previous);
+        sendInfoString("could not read the opening book " + path + ", kept the previous one");
+        return;
+    }
+    bookFile = path;
+}
+
+void UciModule::commandGo(const std::vector<std::string>& words) {
+    UciGoLimits limits;
+    parseGoLimits(words, limits);
+    stopRequested = quitRequested = false;
+    bool timed = limits.moveTime >= 0 || limits.whiteTime >= 0 || limits.blackTime >= 0;
+    bool bounded = timed || limits.depth > 0 || limits.nodes > 0;
+    // A search that nothing bounds would never end on its own: it runs until
+    // "stop", and so does a ponder search until "ponderhit" or "stop".
+    waitsForStop = limits.infinite || limits.ponder || !bounded;
+    pondering = limits.ponder;
+    ponderHitSeconds = timed ? plannedSeconds(limits) : NO_TIME_LIMIT;
+    Move move = firstLegalMove(board.get()) != 0 ? searchForMove(limits) : 0;
+    if (move == 0) send(std::string("info depth 0 score ") + (sideToMoveInCheck(board.get()) ? "mate 0" : "cp 0"));
+    if (waitsForStop && !stopRequested && !quitRequested) waitForStop();
+    send(std::string("bestmove ") + (move != 0 ? XboardModule::MoveToXboardString(move) : NULL_MOVE_TEXT));
+}
+
+void UciModule::parseGoLimits(const std::vector<std::string>& words, UciGoLimits& limits) {
+    for (size_t i = 1; i < words.size(); i++) {
+        const std::string& word = words[i];
+        if (word == "infinite") {
+            limits.infinite = true;
+            continue;
+        }
+        if (word == "ponder") {
+            limits.ponder = true;
+            continue;
+        }
+        static const char* const NUMERIC[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes"};
+        bool numeric = std::find_if(std::begin(NUMERIC), std::end(NUMERIC),
+                                    [&](const char* name) { return word == name; }) != std::end(NUMERIC);
+        if (!numeric) {
+            sendInfoString("go does not take " + word + ", ignored");
+            continue;
+        }
+        long long value;
+        if (i + 1 >= words.size() || !parseNumber(words[i + 1], value)) {
+            sendInfoString("go " + word + " needs a whole number, ignored");
+            continue;
+        }
+        i++;
+        if (word == "wtime") limits.whiteTime = value;
+        else if (word == "btime") limits.blackTime = value;
+        else if (word == "winc") limits.whiteIncrement = value;
+        else if (word == "binc") limits.blackIncrement = value;
+        else if (word == "movestogo") limits.movesToGo = (int)std::max(0LL, std::min(value, 1000000LL));
+        else if (word == "movetime") limits.moveTime = std::max(0LL, value);
+        else if (word == "depth") limits.depth = (int)std::max(1LL, std::min(value, 1000LL));
+        else limits.nodes = (u64)std::max(1LL, value);
+    }
+}
+
+// Seconds for the move from the clock of the side to move, or a fixed move time.
+float UciModule::plannedSeconds(const UciGoLimits& limits) {
+    if (limits.moveTime >= 0) return planFixedMoveSeconds(limits.moveTime / MILLISECONDS_PER_SECOND);
+    bool white = board->whiteToMove;
+    long long clock = white ? limits.whiteTime : limits.blackTime;
+    long long increment = white ? limits.whiteIncrement : limits.blackIncrement;
+    if (clock < 0) return NO_TIME_LIMIT;
+    return planMoveSeconds(clock / MILLISECONDS_PER_SECOND, increment / MILLISECONDS_PER_SECOND, limits.movesToGo);
+}
+
+Move UciModule::searchForMove(const UciGoLimits& limits) {
+    float seconds = waitsForStop ? NO_TIME_LIMIT : plannedSeconds(limits);
+    if (debugMode) sendInfoString("thinking for at most " + std::to_string(seconds) + " seconds");
+    search_options options = timedSearchOptions(seconds);
+    options.maxDepth = limits.depth;
+    options.maxNodes = limits.nodes;
+    options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
+                                  search_options* searchOptions) { return answerDuringSearch(line, info, searchOptions); };
+    options.iterationListener = [this](int depth, int score, MoveLinkedList& line, const search_statistics& stats,
+                                       double seconds) { sendIteration(depth, score, line, stats, seconds); };
+    Move move = ownBook ? getMove(board.get(), &options) : getMoveWithoutBook(board.get(), &options);
+    // No completed iteration (stopped at once, or a node count too small):
+    // any legal move beats none.
+    if (move == NO_MOVE || move == 0 || !isLegalMove(board.get(), move)) move = firstLegalMove(board.get());
+    return move;
+}
+
+// The GUI's lines during a search: true ends the search. Commands that only
+// make sense after it wait in pendingCommands.
+bool UciModule::answerDuringSearch(const std::string* line, search_info* info, search_options* options) {
+    if (!line) {
+        quitRequested = true;
+        return true;
+    }
+    std::vector<std::string> words = splitWords(*line);
+    if (words.empty()) return false;
+    const std::string& command = words[0];
+    if (command == "stop") {
+        stopRequested = true;
+        return true;
+    }
+    if (command == "quit") {
+        quitRequested = true;
+        return true;
+    }
+    if (command == "isready") {
+        send("readyok");
+    } else if (command == "ponderhit") {
+        if (pondering) {
+            // The move pondered on was played: from now on the clock counts.
+            pondering = false;
+            waitsForStop = false;
+            float elapsed = (float)getSecondsSinceSearchStarted(info);
+            search_options clock = timedSearchOptions(ponderHitSeconds);
+            options->timeLimit = elapsed + clock.timeLimit;
+            options->softTimeLimit = elapsed + clock.softTimeLimit;
+        }
+    } else if (command == "debug") {
+        commandDebug(words);
+    } else {
+        pendingCommands.push_back(*line);
+    }
+    return false;
+}
+
+// An infinite or ponder search that ended on its own keeps its move until the
+// GUI asks for it.
+void UciModule::waitForStop() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::vector<std::string> words = splitWords(line);
+        if (words.empty()) continue;
+        if (words[0] == "stop" || words[0] == "ponderhit") return;
+        if (words[0] == "quit") break;
+        if (words[0] == "isready") send("readyok");
+        else if (words[0] == "debug") commandDebug(words);
+        else pendingCommands.push_back(line);
+    }
+    quitRequested = true;
+}
+
+void UciModule::sendIteration(int depth, int score, MoveLinkedList& line, const search_statistics& stats,
+                              double seconds) {
+    long long milliseconds = (long long)(seconds * MILLISECONDS_PER_SECOND);
+    u64 nodesPerSecond = stats.nodes * 1000 / (u64)std::max(1LL, milliseconds);
+    std::ostringstream info;
+    info << "info depth " << depth << " score " << scoreText(score) << " time " << milliseconds << " nodes "
+         << stats.nodes << " nps " << nodesPerSecond << " pv" << lineText(line);
+    send(info.str());
+}

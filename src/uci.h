@@ -1,0 +1,62 @@
+// The UCI protocol driver: the command loop, the position, the search with
+// its limits and reports, and the engine's options.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "search.h"
+#include "zorv.h"
+
+// What one "go" command asks for; times in milliseconds, -1 where not given.
+struct UciGoLimits {
+    long long whiteTime = -1, blackTime = -1;
+    long long whiteIncrement = 0, blackIncrement = 0;
+    int movesToGo = 0;
+    long long moveTime = -1;
+    int depth = 0;
+    u64 nodes = 0;
+    bool infinite = false;
+    bool ponder = false;
+};
+
+class UciModule : public Module {
+public:
+    // `bookFile` is the book already loaded, shown as the BookFile default.
+    explicit UciModule(const std::string& bookFile);
+    void run() override;
+    // Handles one command line; false when the run is to end.
+    bool dispatch(const std::string& line);
+
+private:
+    std::unique_ptr<ChessBoard> board;
+    bool ownBook;
+    std::string bookFile;
+    bool debugMode;
+    // Commands that arrived during a search and wait for its end.
+    std::deque<std::string> pendingCommands;
+    // The running search: how it was asked to end, and what ponderhit turns it into.
+    bool stopRequested;
+    bool quitRequested;
+    bool waitsForStop;
+    bool pondering;
+    float ponderHitSeconds;
+
+    bool nextCommand(std::string& line);
+    void commandUci();
+    void commandPosition(const std::vector<std::string>& words);
+    void commandGo(const std::vector<std::string>& words);
+    void commandSetOption(const std::vector<std::string>& words);
+    void commandDebug(const std::vector<std::string>& words);
+
+    void parseGoLimits(const std::vector<std::string>& words, UciGoLimits& limits);
+    float plannedSeconds(const UciGoLimits& limits);
+    Move searchForMove(const UciGoLimits& limits);
+    bool answerDuringSearch(const std::string* line, search_info* info, search_options* options);
+    void waitForStop();
+    void sendIteration(int depth, int score, MoveLinkedList& line, const search_statistics& stats, double seconds);
+    void setBookFile(const std::string& path);
+};

@@ -1,0 +1,257 @@
+// Whole UCI sessions fed to the built engine, their output compared.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "e2e.h"
+
+namespace {
+
+const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
+                              "\n"
+                              "id author the zorv developers\n"
+                              "option name OwnBook type check default true\n"
+                              "option name BookFile type string default bookl.dat\n"
+                              "uciok\n";
+const std::regex INFO_LINE(R"(info depth (\d+) score (cp -?\d+|mate -?\d+) time \d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+)");
+
+EngineRun uci(const std::string& commands) { return runEngine({"--random", "5"}, "uci\n" + commands); }
+
+EngineRun uciSession(const std::vector<SessionStep>& steps) {
+    std::vector<SessionStep> all{{"uci\n", "uciok"}};
+    all.insert(all.end(), steps.begin(), steps.end());
+    return runEngineSession({"--random", "5"}, all);
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) found.push_back(line);
+    return found;
+}
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines(text))
+        if (line.compare(0, prefix.size(), prefix) == 0) found.push_back(line);
+    return found;
+}
+
+// The output after the handshake, with the clock's figures (time, nps) taken out.
+std::string withoutClock(const std::string& out) {
+    std::string rest = out.compare(0, HANDSHAKE.size(), HANDSHAKE) == 0 ? out.substr(HANDSHAKE.size()) : out;
+    return std::regex_replace(rest, std::regex(R"( time \d+ (nodes \d+) nps \d+)"), " $1");
+}
+
+// The same without the scores either: a king that has castled in the game
+// scores a bonus that a FEN cannot show.
+std::string withoutClockAndScores(const std::string& out) {
+    return std::regex_replace(withoutClock(out), std::regex(R"( score (cp|mate) -?\d+)"), "");
+}
+
+// Checks that a search answered with info lines for each completed iteration
+// and one bestmove, the first move of the last line; returns the bestmove.
+std::string checkSearchReport(const std::string& out) {
+    std::vector<std::string> best = linesStartingWith(out, "bestmove ");
+    EXPECT_EQ(best.size(), 1u) << out;
+    if (best.size() != 1) return "";
+    std::vector<std::string> infos = linesStartingWith(out, "info depth ");
+    EXPECT_FALSE(infos.empty()) << out;
+    int previousDepth = 1;
+    for (const std::string& info : infos) {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(info, match, INFO_LINE)) << info;
+        if (match.empty()) continue;
+        EXPECT_GE(std::stoi(match[1]), previousDepth) << out;
+        previousDepth = std::stoi(match[1]);
+    }
+    std::string move = best[0].substr(9);
+    if (!infos.empty()) {
+        EXPECT_NE(infos.back().find(" pv " + move), std::string::npos) << out;
+    }
+    return move;
+}
+
+}  // namespace
+
+TEST(UciSession, HandshakeAndReadiness) {
+    EngineRun run = uci("isready\nucinewgame\ndebug on\nisready\nquit\n");
+    EXPECT_EQ(run.out, HANDSHAKE + "readyok\nreadyok\n");
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(UciSession, OnlyAFirstUciCommandOpensUci) {
+    EngineRun run = runEngine({"--random", "5"}, "xboard\nuci\nquit\n");
+    EXPECT_EQ(run.out, "\ndidn't understand uci\n");
+}
+
+TEST(UciSession, DepthLimitedSearch) {
+    EngineRun run = uci("position startpos\ngo depth 3\nquit\n");
+    std::string move = checkSearchReport(run.out);
+    std::vector<std::string> infos = linesStartingWith(run.out, "info depth ");
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos.back().compare(0, 13, "info depth 3 "), 0) << run.out;
+    EXPECT_FALSE(move.empty());
+    EXPECT_EQ(run.status, 0);
+}
+
+// Moves from the start or from a FEN, played out in coordinates, give the same
+// position as its FEN: the search visits the same tree and finds the same line.
+TEST(UciSession, PositionsWithCastlingEnPassantAndPromotion) {
+    struct Case {
+        const char* played;
+        const char* fen;
+    };
+    const Case cases[] = {
+        {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1",
+         "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4"},
+        {"startpos moves e2e4 a7a6 e4e5 d7d5 e5d6", "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 3"},
+        {"fen 8/P6k/8/8/8/8/6K1/8 w - - 0 1 moves a7a8n", "N7/7k/8/8/8/8/6K1/8 b - - 0 1"},
+        {"fen r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1 moves e8c8 e1g1", "2kr3r/8/8/8/8/8/8/R4RK1 b - - 2 2"},
+    };
+    for (const Case& c : cases) {
+        EngineRun played = uci(std::string("position ") + c.played + "\ngo depth 3\n");
+        EngineRun direct = uci(std::string("position fen ") + c.fen + "\ngo depth 3\n");
+        checkSearchReport(played.out);
+        EXPECT_EQ(linesStartingWith(played.out, "info string"), std::vector<std::string>()) << c.played;
+        EXPECT_EQ(withoutClockAndScores(played.out), withoutClockAndScores(direct.out)) << c.played;
+    }
+}
+
+TEST(UciSession, MateInOneIsPlayedWithAMateScore) {
+    EngineRun run = uci("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo depth 5\n");
+    EXPECT_EQ(checkSearchReport(run.out), "a1a8");
+    std::vector<std::string> infos = linesStartingWith(run.out, "info depth ");
+    ASSERT_FALSE(infos.empty());
+    EXPECT_NE(infos.back().find(" score mate 1 "), std::string::npos) << run.out;
+}
+
+TEST(UciSession, NoLegalMoveGivesTheNullMove) {
+    struct Case {
+        const char* fen;
+        const char* info;
+    };
+    const Case cases[] = {
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},      // stalemate
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},     // checkmate
+    };
+    for (const Case& c : cases) {
+        EngineRun run = uci(std::string("position fen ") + c.fen + "\ngo depth 3\nquit\n");
+        EXPECT_EQ(run.out, HANDSHAKE + c.info + "\nbestmove 0000\n") << c.fen;
+    }
+}
+
+TEST(UciSession, BadPositionsAreNamedAndTheLastGoodOneStays) {
+    EngineRun run = uci(
+        "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n"
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1\n"
+        "position fen not a position\n"
+        "position sideways\n"
+        "go depth 2\n"
+        "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e6 e1e3\n"
+        "position startpos moves e2e4 e7e8q d2d4\n"
+        "go depth 2\n");
+    std::vector<std::string> notes = linesStartingWith(run.out, "info string ");
+    const std::vector<std::string> expected{
+        "info string illegal position, kept the previous one: 8/8/8/8/8/8/8/8 w - - 0 1",
+        "info string illegal position, kept the previous one: not a position",
+        "info string position needs startpos or fen FEN, then optionally moves: position sideways",
+        "info string illegal move e1e3, the position is the one before it",
+        "info string illegal move e7e8q, the position is the one before it",
+    };
+    EXPECT_EQ(notes, expected);
+    std::vector<std::string> best = linesStartingWith(run.out, "bestmove ");
+    ASSERT_EQ(best.size(), 2u) << run.out;
+    EXPECT_EQ(best[0], "bestmove a1a8");  // the mate of the last good position
+    // After 1. e4 the illegal reply leaves black to move.
+    EXPECT_TRUE(best[1][10] == '7' || best[1][10] == '8') << best[1];
+}
+
+TEST(UciSession, MoveTimeSearch) {
+    auto start = std::chrono::steady_clock::now();
+    EngineRun run = uciSession({{"position startpos moves d2d4\ngo movetime 200\n", "bestmove"}, {"quit\n", ""}});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    checkSearchReport(run.out);
+    // The search used its time rather than answering at once.
+    EXPECT_GE(seconds, 0.1);
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(UciSession, StopAndIsReadyDuringAnInfiniteSearch) {
+    EngineRun run = uciSession({{"position startpos\ngo infinite\n", "info depth 3 "},
+                                {"isready\n", "readyok"},
+                                {"stop\n", "bestmove"},
+                                {"isready\n", "readyok"}});
+    checkSearchReport(run.out);
+    std::vector<std::string> all = lines(run.out);
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all.back(), "readyok");
+    EXPECT_EQ(all[all.size() - 2].compare(0, 9, "bestmove "), 0) << run.out;
+    EXPECT_EQ(linesStartingWith(run.out, "readyok").size(), 2u) << run.out;
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(UciSession, QuitDuringASearchEndsTheRun) {
+    EngineRun run = uciSession({{"position startpos\ngo infinite\n", "info depth 3 "}, {"quit\n", "bestmove"}});
+    checkSearchReport(run.out);
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(UciSession, InfiniteSearchWaitsForStopEvenWhenItFindsAMate) {
+    EngineRun run = uciSession({{"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\ngo infinite\n", "score mate 1"},
+                                {"isready\n", "readyok"},
+                                {"stop\n", "bestmove"}});
+    std::vector<std::string> all = lines(run.out);
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2], "readyok") << run.out;
+    EXPECT_EQ(all.back(), "bestmove a1a8");
+}
+
+TEST(UciSession, NodeLimitedSearch) {
+    EngineRun run = uci("position startpos\ngo nodes 30000 depth 40\n");
+    checkSearchReport(run.out);
+}
+
+TEST(UciSession, OwnBookAnswersFromTheBookFile) {
+    std::string book = testDataPath("book_records.dat");
+    // The book knows one reply to 1. e4 with any weight: 1... e5.
+    EngineRun fromBook = uci("setoption name BookFile value " + book + "\nposition startpos moves e2e4\ngo depth 3\n");
+    EXPECT_EQ(withoutClock(fromBook.out), "bestmove e7e5\n");
+    EngineRun searched = uci("setoption name BookFile value " + book +
+                             "\nsetoption name OwnBook value false\nposition startpos moves e2e4\ngo depth 3\n");
+    checkSearchReport(searched.out);
+}
+
+TEST(UciSession, BadOptionsAreNamed) {
+    EngineRun run = uci(
+        "setoption name OwnBook value maybe\n"
+        "setoption name Hash value 16\n"
+        "setoption name BookFile value /nonexistent/book.dat\n"
+        "bogus\n"
+        "go depth x\n");
+    const std::vector<std::string> expected{
+        "info string OwnBook takes true or false, not maybe",
+        "info string no such option: Hash",
+        "info string could not read the opening book /nonexistent/book.dat, kept the previous one",
+        "info string unknown command: bogus",
+        "info string go depth needs a whole number, ignored",
+        "info string go does not take x, ignored",
+    };
+    std::vector<std::string> notes = linesStartingWith(run.out, "info string ");
+    ASSERT_GE(notes.size(), expected.size()) << run.out;
+    EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.begin() + expected.size()), expected);
+}
+
+// Searches on the clock end by themselves; a ponder search only after
+// ponderhit, from when its clock counts.
+TEST(UciSession, ClockedAndPonderSearchesEndOnTheirOwn) {
+    EngineRun clocked = uciSession({{"position startpos\ngo wtime 3000 btime 3000 winc 100 binc 100 movestogo 5\n", "bestmove"},
+                                    {"position startpos moves e2e4\ngo wtime 3000 btime 2000\n", "bestmove"}});
+    EXPECT_EQ(linesStartingWith(clocked.out, "bestmove ").size(), 2u) << clocked.out;
+    EngineRun pondered = uciSession({{"position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n", "info depth 3 "},
+                                     {"ponderhit\n", "bestmove"}});
+    checkSearchReport(pondered.out);
+}
