@@ -4,6 +4,7 @@
 
 #include <boost/program_options.hpp>
 
+#include "booklocation.h"
 #include "commonboards.h"
 #include "eval.h"
 #include "openbook.h"
@@ -89,7 +90,8 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
         return 0;
     }
     setupLogging("zorv.log");
-    loadOpeningBook(vm["book"].as<std::string>());
+    const po::variable_value& book = vm["book"];
+    loadOpeningBook(locateOpeningBook(book.as<std::string>(), !book.defaulted()));
     XboardModule module;
     module.run();
     return 0;

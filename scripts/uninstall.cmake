@@ -1,0 +1,23 @@
+# Removes every file the last install wrote, as listed in its manifest, then
+# the engine's own data directory when that is left empty. Run as
+#   cmake -DMANIFEST=build/install_manifest.txt -P scripts/uninstall.cmake
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "${MANIFEST} not found: nothing was installed from this build")
+endif()
+file(STRINGS "${MANIFEST}" installed)
+foreach(file IN LISTS installed)
+  if(EXISTS "${file}" OR IS_SYMLINK "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+  get_filename_component(directory "${file}" DIRECTORY)
+  get_filename_component(directoryName "${directory}" NAME)
+  if(directoryName STREQUAL "zorv" AND IS_DIRECTORY "${directory}")
+    file(GLOB left "${directory}/*")
+    if(NOT left)
+      message(STATUS "Removing ${directory}")
+      file(REMOVE_RECURSE "${directory}")
+    endif()
+  endif()
+endforeach()
+file(REMOVE "${MANIFEST}")
