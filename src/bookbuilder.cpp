@@ -104,6 +104,16 @@ bool isResult(const std::string& symbol) {
            symbol == "\xC2\xBD-\xC2\xBD";
 }
 
+// An ECO record's code: a letter A to E, two digits, and Scid's extensions
+// (a lower-case letter, then a digit).
+bool isEcoCode(const std::string& symbol) {
+    size_t n = symbol.size();
+    if (n < 3 || n > 5 || symbol[0] < 'A' || symbol[0] > 'E') return false;
+    if (!std::isdigit((unsigned char)symbol[1]) || !std::isdigit((unsigned char)symbol[2])) return false;
+    if (n >= 4 && !std::islower((unsigned char)symbol[3])) return false;
+    return n < 5 || std::isdigit((unsigned char)symbol[4]);
+}
+
 // Drops a leading move number ("12.", "12...") from a symbol; what is left is
 // a move, or empty.
 std::string withoutMoveNumber(const std::string& symbol) {
@@ -171,7 +181,7 @@ bool isEnPassantCapture(ChessBoard* board, Move move) {
            board->boardContents[moveTo(move)] == EMPTY;
 }
 
-const char* recordName(GameTextFormat format) { return format == GameTextFormat::Eco ? "line" : "game"; }
+const char* recordName(GameTextFormat format) { return format == GameTextFormat::Eco ? "record" : "game"; }
 
 struct GameSink {
     GameTextFormat format;
@@ -231,6 +241,12 @@ ReadSummary addGames(const std::string& text, GameTextFormat format, const std::
         if (inGame) sink.finish(game);
         inGame = false;
     };
+    // An ECO record ends with "*"; one that runs into the next record or the
+    // end of the file is incomplete.
+    auto endUnfinished = [&](int line) {
+        if (inGame && format == GameTextFormat::Eco) game.fail("record does not end with \"*\"", line);
+        end();
+    };
     for (Token token = lexer.next(); token.kind != TokenKind::End; token = lexer.next()) {
         switch (token.kind) {
             case TokenKind::Tag:
@@ -260,7 +276,8 @@ ReadSummary addGames(const std::string& text, GameTextFormat format, const std::
                 if (token.text == "tag not closed") game.inMoves = false;
                 break;
             case TokenKind::Symbol: {
-                if (format == GameTextFormat::Eco && !inGame) {
+                if (format == GameTextFormat::Eco && isEcoCode(token.text)) {
+                    endUnfinished(token.line);
                     begin(token.line);  // the record's code
                     break;
                 }
@@ -271,6 +288,8 @@ ReadSummary addGames(const std::string& text, GameTextFormat format, const std::
                     break;
                 }
                 std::string move = withoutMoveNumber(token.text);
+                // Some exports write the en-passant mark as a word of its own.
+                if (move == "e.p.") break;
                 if (!move.empty() && game.variationDepth == 0) game.moves.push_back({move, token.line});
                 break;
             }
@@ -278,7 +297,7 @@ ReadSummary addGames(const std::string& text, GameTextFormat format, const std::
                 break;
         }
     }
-    end();
+    endUnfinished(lexer.line);
     return sink.summary;
 }
 

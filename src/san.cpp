@@ -9,7 +9,8 @@ namespace {
 const std::string EN_PASSANT_SUFFIX = "e.p.";
 
 struct SanPattern {
-    int piece = WHITE_PAWN;  // colourless type
+    int piece = 0;           // colourless type; 0 for any man (long algebraic without a letter)
+    bool pieceNamed = false;
     int fromFile = -1;       // column named for disambiguation, -1 when none
     int fromRow = -1;        // row named for disambiguation, -1 when none
     int to = -1;
@@ -53,10 +54,14 @@ bool parsePattern(const std::string& text, SanPattern& pattern) {
     pattern.castleSide = castleSideOf(text);
     if (pattern.castleSide != 0) {
         pattern.piece = WHITE_KING;
+        pattern.pieceNamed = true;
         return true;
     }
     size_t begin = 0, end = text.size();
-    if (end > 0 && pieceTypeOfLetter(text[0]) != 0) pattern.piece = pieceTypeOfLetter(text[begin++]);
+    if (end > 0 && pieceTypeOfLetter(text[0]) != 0) {
+        pattern.piece = pieceTypeOfLetter(text[begin++]);
+        pattern.pieceNamed = true;
+    }
     // The promotion: "=Q", "=q", "(Q)" or a bare capital letter after the square.
     if (end >= 2 && text[end - 2] == '=') {
         pattern.promotion = pieceTypeOfLetter((char)std::toupper((unsigned char)text[end - 1]));
@@ -81,12 +86,15 @@ bool parsePattern(const std::string& text, SanPattern& pattern) {
         else if ((c == 'x' || c == ':' || c == '-') && i == end - 3) continue;
         else return false;
     }
+    // Without a letter it is a pawn move, unless both from-coordinates are
+    // given (e2e4, g1f3): then it is whatever stands there.
+    if (!pattern.pieceNamed) pattern.piece = pattern.fromFile >= 0 && pattern.fromRow >= 0 ? 0 : WHITE_PAWN;
     return true;
 }
 
 bool matches(const SanPattern& pattern, Move move) {
     int from = moveFrom(move), to = moveTo(move);
-    if (movePiece(move) != pattern.piece) return false;
+    if (pattern.piece != 0 && movePiece(move) != pattern.piece) return false;
     if (pattern.castleSide != 0) return to - from == 2 * pattern.castleSide;
     if (to != pattern.to || movePromotion(move) != pattern.promotion) return false;
     if (pattern.fromFile >= 0 && from % 8 != pattern.fromFile) return false;

@@ -34,6 +34,11 @@ std::string readFile(const std::string& path) {
 std::string testDataPath(const std::string& name) { return std::string(ZORV_TEST_DATA) + "/" + name; }
 
 EngineRun runEngine(const std::vector<std::string>& args, const std::string& input, const std::string& workDir) {
+    return runProgram(ZORV_BINARY, args, input, workDir);
+}
+
+EngineRun runProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
+                     const std::string& workDir) {
     EngineRun run{"", "", -1, workDir.empty() ? makeTempDir() : workDir};
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
@@ -46,10 +51,10 @@ EngineRun runEngine(const std::vector<std::string>& args, const std::string& inp
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         if (chdir(run.workDir.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(ZORV_BINARY));
+        argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(ZORV_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);

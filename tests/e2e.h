@@ -15,6 +15,9 @@ struct EngineRun {
 // `input` is written to the engine's standard input, which is then closed.
 EngineRun runEngine(const std::vector<std::string>& args, const std::string& input = "",
                     const std::string& workDir = "");
+// The same for another program of the build (or an installed copy).
+EngineRun runProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& input = "",
+                     const std::string& workDir = "");
 
 // A fresh empty directory under the system's temporary directory.
 std::string makeTempDir();
