@@ -31,9 +31,10 @@ install: deps $(BUILD_DIR)/Makefile
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target zorv book
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
 
-# Removes what the last install wrote, as listed in its manifest.
+# Removes what the last install wrote, as listed in its manifest (give the
+# same DESTDIR as to the install).
 uninstall:
-	cmake -DMANIFEST=$(BUILD_DIR)/install_manifest.txt -P scripts/uninstall.cmake
+	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD_DIR)/install_manifest.txt -P scripts/uninstall.cmake
 
 # The build talks on standard error, so that standard output is the engine's alone.
 run:
