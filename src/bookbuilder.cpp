@@ -44,12 +44,20 @@ struct Lexer {
     void skipLine() {
         while (at < text.size() && peek() != '\n') advance();
     }
-    // Reads up to the closing character; false when the text ends first.
+    // Reads up to the closing character; false when the text ends first, or
+    // the line for a tag. A tag's value may hold the closing bracket, and a
+    // string an escaped quote.
     bool readUntil(char close, std::string& contents, bool stopAtLineEnd) {
         advance();
-        while (at < text.size() && peek() != close) {
+        bool inValue = false;
+        while (at < text.size() && (peek() != close || inValue)) {
             if (stopAtLineEnd && peek() == '\n') return false;
-            if (peek() == '\\' && at + 1 < text.size() && close == '"') advance();
+            if (peek() == '\\' && at + 1 < text.size() && (close == '"' || inValue)) {
+                contents += peek();
+                advance();
+            } else if (peek() == '"' && close == ']') {
+                inValue = !inValue;
+            }
             contents += peek();
             advance();
         }

@@ -71,7 +71,7 @@ TEST(BookBuilder, CountsEcoLinesUpToTheMaximumPlyAndDropsRareMoves) {
 }
 
 TEST(BookBuilder, AGameEndsAtTheNextTagsWhenItsResultIsMissingAndInputOrderDoesNotMatter) {
-    std::string first = "[Event \"a\"]\n1. e4 e5\n";
+    std::string first = "[Event \"a ] \\\"b\\\"\"]\n1. e4 e5\n";  // [Event "a ] \"b\""]
     std::string second = "[Event \"b\"]\n1. d4 d5 2. c4 *\n";
     Built together = build(first + second, GameTextFormat::Pgn, 16);
     EXPECT_EQ(together.read.games, 2);
