@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "commonboards.h"
 #include "movegen.h"
 #include "moveprocess.h"
 #include "san.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // ---- Tokens ----
@@ -141,7 +141,7 @@ struct MoveText {
 
 struct GameRecord {
     int firstLine = 0;
-    std::string fen = START_FEN;
+    std::string fen;  // of a [FEN] tag; empty for the start position
     std::vector<MoveText> moves;
     std::string problem;  // what made it unreadable, empty when nothing did
     int problemLine = 0;
@@ -155,9 +155,6 @@ struct GameRecord {
     }
 };
 
-// The position part of a FEN, in the form every reader takes: runs of
-// empty squares as one digit, and an en-passant square only where a pawn can
-// take on it.
 bool canCaptureEnPassant(ChessBoard* board) {
     if (board->enPassantOffset < 0) return false;
     Move moves[MAX_MOVES];
@@ -167,6 +164,9 @@ bool canCaptureEnPassant(ChessBoard* board) {
     return false;
 }
 
+// The position part of a FEN, in the form every reader takes: runs of
+// empty squares as one digit, and an en-passant square only where a pawn can
+// take on it.
 std::string positionKey(ChessBoard* board) {
     std::string fen = boardToFEN(board);
     std::string key;
@@ -211,7 +211,8 @@ struct GameSink {
         if (game.variationDepth > 0) game.fail("variation not closed", game.firstLine);
         if (!game.problem.empty()) return report(game, game.problemLine, game.problem);
         std::memset(static_cast<void*>(board.get()), 0, sizeof(ChessBoard));
-        if (!loadBoardFromFEN(board.get(), game.fen) || !isPlayablePosition(board.get()))
+        std::string fen = game.fen.empty() ? boardToFEN(&defaultStartingBoard) : game.fen;
+        if (!loadBoardFromFEN(board.get(), fen) || !isPlayablePosition(board.get()))
             return report(game, game.firstLine, "unusable FEN tag \"" + game.fen + "\"");
         std::vector<std::pair<std::string, std::string>> played;
         int ply = 0;
