@@ -8,8 +8,11 @@ FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
 ARGS ?=
+# Installation root, and the staging directory packagers put in front of it.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build run test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean
+.PHONY: all deps build run test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean book install uninstall
 
 all: build
 
@@ -17,10 +20,26 @@ deps:
 	@./scripts/install-deps.sh
 
 $(BUILD_DIR)/Makefile: CMakeLists.txt
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 build: deps $(BUILD_DIR)/Makefile
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The default opening book, from the ECO file of scid-data (part of build too).
+book: deps $(BUILD_DIR)/Makefile
+	cmake --build $(BUILD_DIR) --target book
+
+# The prefix is compiled into the engine (where it finds its book), so a
+# changed PREFIX configures and builds again before installing.
+install: deps $(BUILD_DIR)/Makefile
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target zorv book
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
+
+# Removes what the last install wrote, as listed in its manifest (give the
+# same DESTDIR as to the install).
+uninstall:
+	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD_DIR)/install_manifest.txt -P scripts/uninstall.cmake
 
 # The build talks on standard error, so that standard output is the engine's alone.
 run:

@@ -4,6 +4,7 @@
 
 #include <boost/program_options.hpp>
 
+#include "booklocation.h"
 #include "commonboards.h"
 #include "eval.h"
 #include "openbook.h"
@@ -113,7 +114,8 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
         return module.positionAccepted() ? 0 : 1;
     }
     setupLogging("zorv.log");
-    std::string book = vm["book"].as<std::string>();
+    const po::variable_value& bookOption = vm["book"];
+    std::string book = locateOpeningBook(bookOption.as<std::string>(), !bookOption.defaulted());
     loadOpeningBook(book);
     return runProtocol(book);
 }

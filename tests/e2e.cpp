@@ -35,13 +35,13 @@ std::string testDataPath(const std::string& name) { return std::string(ZORV_TEST
 
 namespace {
 
-// A started engine with pipes to its three standard streams.
+// A started program with pipes to its three standard streams.
 struct EngineProcess {
     pid_t pid;
     int in, out, err;
 };
 
-EngineProcess startEngine(const std::vector<std::string>& args, const std::string& workDir) {
+EngineProcess startProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& workDir) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
     signal(SIGPIPE, SIG_IGN);
@@ -53,10 +53,10 @@ EngineProcess startEngine(const std::vector<std::string>& args, const std::strin
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
         if (chdir(workDir.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(ZORV_BINARY));
+        argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(ZORV_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
@@ -118,8 +118,13 @@ void finish(EngineProcess& engine, EngineRun& run) {
 }  // namespace
 
 EngineRun runEngine(const std::vector<std::string>& args, const std::string& input, const std::string& workDir) {
+    return runProgram(ZORV_BINARY, args, input, workDir);
+}
+
+EngineRun runProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
+                     const std::string& workDir) {
     EngineRun run{"", "", -1, workDir.empty() ? makeTempDir() : workDir};
-    EngineProcess engine = startEngine(args, run.workDir);
+    EngineProcess engine = startProgram(binary, args, run.workDir);
     pump(engine, run, input, [] { return true; });
     finish(engine, run);
     return run;
@@ -127,7 +132,7 @@ EngineRun runEngine(const std::vector<std::string>& args, const std::string& inp
 
 EngineRun runEngineSession(const std::vector<std::string>& args, const std::vector<SessionStep>& steps) {
     EngineRun run{"", "", -1, makeTempDir()};
-    EngineProcess engine = startEngine(args, run.workDir);
+    EngineProcess engine = startProgram(ZORV_BINARY, args, run.workDir);
     for (const SessionStep& step : steps) {
         size_t from = run.out.size();
         pump(engine, run, step.input, [&] {

@@ -15,6 +15,9 @@ struct EngineRun {
 // `input` is written to the engine's standard input, which is then closed.
 EngineRun runEngine(const std::vector<std::string>& args, const std::string& input = "",
                     const std::string& workDir = "");
+// The same for another program of the build (or an installed copy).
+EngineRun runProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& input = "",
+                     const std::string& workDir = "");
 
 // One step of a paced session: `input` is written, then the run waits until
 // standard output has grown by a line containing `awaitOutput` (nothing to
