@@ -1,5 +1,6 @@
 #include "moveprocess.h"
 
+#include <array>
 #include <csignal>
 #include <iostream>
 
@@ -28,12 +29,7 @@ static void saveMiscInfo(ChessBoard* board) {
     info.gamePhase = board->gamePhase;
 }
 
-static void toggleOccupancy(ChessBoard* board, short square) {
-    board->occupied ^= MASK[square];
-    board->occupied90R ^= MASK[rotate90R[square]];
-    board->occupied45L ^= MASK[rotate45L[square]];
-    board->occupied45R ^= MASK[rotate45R[square]];
-}
+
 
 static void setOccupancy(ChessBoard* board, short square) {
     board->occupied |= MASK[square];
@@ -61,6 +57,219 @@ static inline void checkColoursApart(ChessBoard* board, Move move, bool white, b
         reportColoursTogether(board, move, white, undoing);
 }
 
+// ---- The fast path of make and unmake ----
+//
+// processMove and unprocessMove do the work of the do_ steps below in one pass
+// for each colour, with the hash key kept in a register and every view of
+// the position corrected by the masks of the squares the move touches.
+
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+
+// The bitboard and the hash key term of a man; the code must name a piece.
+static ALWAYS_INLINE u64& menOf(ChessBoard* board, short piece) { return board->*pieceBitboardMember[piece + 7]; }
+static ALWAYS_INLINE u64 keyOf(short piece, short square) {
+    return zobristArray[zobristRowOfPiece[piece + 7]][square];
+}
+
+// The bit of a square in each of the four occupancy views.
+struct OccupancyBits {
+    u64 normal, rotated90R, rotated45L, rotated45R;
+};
+
+static const std::array<OccupancyBits, 64> occupancyBits = [] {
+    std::array<OccupancyBits, 64> bits{};
+    for (int s = 0; s < 64; s++)
+        bits[s] = {1ULL << s, 1ULL << rotate90R[s], 1ULL << rotate45L[s], 1ULL << rotate45R[s]};
+    return bits;
+}();
+
+static ALWAYS_INLINE void toggleOccupancies(ChessBoard* board, short a, short b) {
+    const OccupancyBits &first = occupancyBits[a], &second = occupancyBits[b];
+    board->occupied ^= first.normal | second.normal;
+    board->occupied90R ^= first.rotated90R | second.rotated90R;
+    board->occupied45L ^= first.rotated45L | second.rotated45L;
+    board->occupied45R ^= first.rotated45R | second.rotated45R;
+}
+
+static ALWAYS_INLINE void toggleOccupancy(ChessBoard* board, short square) {
+    const OccupancyBits& bits = occupancyBits[square];
+    board->occupied ^= bits.normal;
+    board->occupied90R ^= bits.rotated90R;
+    board->occupied45L ^= bits.rotated45L;
+    board->occupied45R ^= bits.rotated45R;
+}
+
+// Moves a man between two empty-or-own squares: bitboard, colour, mailbox, occupancies and key.
+template <bool white>
+static ALWAYS_INLINE void shiftMan(ChessBoard* board, short piece, short from, short to, u64& key) {
+    u64 fromTo = MASK[from] | MASK[to];
+    menOf(board, piece) ^= fromTo;
+    (white ? board->whitePieces : board->blackPieces) ^= fromTo;
+    board->boardContents[from] = EMPTY;
+    board->boardContents[to] = piece;
+    toggleOccupancies(board, from, to);
+    key ^= keyOf(piece, from) ^ keyOf(piece, to);
+}
+
+// The castling rook's squares for a king move of two files, or false for any other move.
+template <bool white>
+static ALWAYS_INLINE bool castlingRookSquares(short type, short from, short to, short& rookFrom, short& rookTo) {
+    if (type != WHITE_KING) return false;
+    if (from == to - 2) {
+        rookFrom = white ? 63 : 7;
+        rookTo = white ? 61 : 5;
+        return true;
+    }
+    if (from == to + 2) {
+        rookFrom = white ? 56 : 0;
+        rookTo = white ? 59 : 3;
+        return true;
+    }
+    return false;
+}
+
+// Whether a slider of the given sets attacks the square along a line that
+// runs through one of the `opened` squares.
+static ALWAYS_INLINE bool sliderAttacksThrough(ChessBoard* board, short square, u64 opened, u64 diagonal,
+                                               u64 straight) {
+    if ((bishopRays[square] & opened) && (diagonal & bishopRays[square]) &&
+        (diagonal & get_bishop_attack_board(board, square)))
+        return true;
+    return (rookRays[square] & opened) && (straight & rookRays[square]) &&
+           (straight & get_rook_attack_board(board, square));
+}
+
+// The in-check flags after an ordinary move, worked out from the flags
+// before it: a king that was not in check can only be attacked now by the
+// man that moved or by a slider whose line ran through the square it left.
+// Castling, en passant, promotions and captured kings take the full test.
+template <bool white>
+static ALWAYS_INLINE void updateChecks(ChessBoard* board, short type, short from, short to, bool unusual) {
+    short moverKing = white ? board->whiteKingOffset : board->blackKingOffset;
+    short otherKing = white ? board->blackKingOffset : board->whiteKingOffset;
+    if (unusual || moverKing < 0 || otherKing < 0) {
+        compute_checks(board);
+        return;
+    }
+    bool& moverInCheck = white ? board->whiteInCheck : board->blackInCheck;
+    bool& otherInCheck = white ? board->blackInCheck : board->whiteInCheck;
+    if (type == WHITE_KING || moverInCheck) {
+        moverInCheck = isSquareAttackedBy(board, moverKing, !white);
+    } else {
+        u64 queens = white ? board->blackQueens : board->whiteQueens;
+        moverInCheck = sliderAttacksThrough(board, moverKing, MASK[from],
+                                            (white ? board->blackBishops : board->whiteBishops) | queens,
+                                            (white ? board->blackRooks : board->whiteRooks) | queens);
+    }
+    if (otherInCheck) {
+        otherInCheck = isSquareAttackedBy(board, otherKing, white);
+    } else {
+        u64 queens = white ? board->whiteQueens : board->blackQueens;
+        u64 leapers = ((white ? board->whitePawns : board->blackPawns) &
+                       (white ? pawnAttacksBlack[otherKing] : pawnAttacksWhite[otherKing])) |
+                      ((white ? board->whiteKnights : board->blackKnights) & knightMoves[otherKing]) |
+                      ((white ? board->whiteKing : board->blackKing) & kingMoves[otherKing]);
+        otherInCheck = leapers || sliderAttacksThrough(board, otherKing, MASK[from] | MASK[to],
+                                                       (white ? board->whiteBishops : board->blackBishops) | queens,
+                                                       (white ? board->whiteRooks : board->blackRooks) | queens);
+    }
+}
+
+template <bool white>
+static ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
+    const short sign = white ? 1 : -1;
+    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
+    short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
+    if (promotion != 0 && type != WHITE_PAWN) abortWith("WHAT THE HELL -- NON-PAWN PROMOTES? " + MoveToString(move));
+    short piece = sign * type;
+    u64 key = board->zobristHashKey ^ zobristWhiteToMove;
+    bool unusual = promotion != 0;
+    if (captured != 0) {
+        short victim = -sign * captured, target = to;
+        if (type == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset &&
+            board->boardContents[to] == EMPTY) {
+            target = (short)(to + 8 * sign);
+            unusual = true;
+        }
+        menOf(board, victim) &= ~MASK[target];
+        (white ? board->blackPieces : board->whitePieces) &= ~MASK[target];
+        if (captured == WHITE_KING) {
+            (white ? board->blackKingOffset : board->whiteKingOffset) = -1;
+            unusual = true;
+        }
+        board->boardContents[target] = EMPTY;
+        key ^= keyOf(victim, target);
+        // Moving the man below toggles the to square: it stays occupied after
+        // an ordinary capture, and the pawn taken en passant leaves its square.
+        toggleOccupancy(board, target);
+    }
+    shiftMan<white>(board, piece, from, to, key);
+    short enPassant = -1;
+    short rookFrom, rookTo;
+    if (type == WHITE_PAWN) {
+        if (to == from - 16 * sign) enPassant = (short)(from - 8 * sign);
+        if (promotion != 0) {
+            short promoted = sign * promotion;
+            menOf(board, piece) ^= MASK[to];
+            menOf(board, promoted) ^= MASK[to];
+            board->boardContents[to] = promoted;
+            key ^= keyOf(piece, to) ^ keyOf(promoted, to);
+        }
+    } else if (type == WHITE_KING) {
+        (white ? board->whiteKingOffset : board->blackKingOffset) = to;
+        if (castlingRookSquares<white>(type, from, to, rookFrom, rookTo)) {
+            (white ? board->whiteHasCastled : board->blackHasCastled) = true;
+            shiftMan<white>(board, sign * WHITE_ROOK, rookFrom, rookTo, key);
+            unusual = true;
+        }
+    }
+    board->whiteToMove = !white;
+    board->enPassantOffset = enPassant;
+    board->zobristHashKey = key;
+    // Only king and rook moves can lose a castling right.
+    if (type == WHITE_KING || type == WHITE_ROOK) do_updateCastlingPrivileges(board, piece, from);
+    if (!white) board->fullMoveNumber++;
+    updateChecks<white>(board, type, from, to, unusual);
+}
+
+template <bool white>
+static ALWAYS_INLINE void unmakeMove(ChessBoard* board, Move move, int k) {
+    const short sign = white ? 1 : -1;
+    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
+    short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
+    short piece = sign * type;
+    u64 key = board->zobristHashKey ^ zobristWhiteToMove;
+    if (promotion != 0 && type == WHITE_PAWN) {
+        short promoted = sign * promotion;
+        menOf(board, promoted) ^= MASK[to];
+        menOf(board, piece) ^= MASK[to];
+        board->boardContents[to] = piece;
+        key ^= keyOf(promoted, to) ^ keyOf(piece, to);
+    }
+    shiftMan<white>(board, piece, to, from, key);
+    if (type == WHITE_KING) (white ? board->whiteKingOffset : board->blackKingOffset) = from;
+    board->enPassantOffset = board->miscInfoHistory[k].enPassantOffset;
+    short rookFrom, rookTo;
+    if (captured != 0) {
+        short victim = -sign * captured, target = to;
+        if (type == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset)
+            target = (short)(to + 8 * sign);
+        menOf(board, victim) |= MASK[target];
+        (white ? board->blackPieces : board->whitePieces) |= MASK[target];
+        if (captured == WHITE_KING) (white ? board->blackKingOffset : board->whiteKingOffset) = to;
+        board->boardContents[target] = victim;
+        key ^= keyOf(victim, target);
+        // The man moved back left the to square empty: the captured man fills its square again.
+        toggleOccupancy(board, target);
+    } else if (castlingRookSquares<white>(type, from, to, rookFrom, rookTo)) {
+        shiftMan<white>(board, sign * WHITE_ROOK, rookTo, rookFrom, key);
+        (white ? board->whiteHasCastled : board->blackHasCastled) = false;
+    }
+    board->whiteToMove = white;
+    board->zobristHashKey = key;
+    if (!white) board->fullMoveNumber--;
+}
+
 bool processMove(ChessBoard* board, Move move) {
     if (historyFull(board)) {
         refuse("move " + MoveToString(move));
@@ -69,23 +278,8 @@ bool processMove(ChessBoard* board, Move move) {
     bool white = board->whiteToMove;
     int k = board->moveIndex;
     saveMiscInfo(board);
-    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
-    short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
-    short sign = white ? 1 : -1;
-    do_processMove(board, sign * type, from, to, -sign * captured, white);
-    if (promotion != 0) {
-        if (type != WHITE_PAWN) abortWith("WHAT THE HELL -- NON-PAWN PROMOTES? " + MoveToString(move));
-        do_processPromotion(board, sign * promotion, to, sign * WHITE_PAWN, white);
-    } else if (type == WHITE_KING && from == to - 2) {
-        (white ? board->whiteHasCastled : board->blackHasCastled) = true;
-        do_processKingsideCastle(board, sign * WHITE_KING, white);
-    } else if (type == WHITE_KING && from == to + 2) {
-        (white ? board->whiteHasCastled : board->blackHasCastled) = true;
-        do_processQueensideCastle(board, sign * WHITE_KING, white);
-    }
-    do_updateCastlingPrivileges(board, sign * type, from);
-    if (!white) board->fullMoveNumber++;
-    update_bitboards(board);
+    if (white) makeMove<true>(board, move);
+    else makeMove<false>(board, move);
     board->moveHistory[k] = move;
     board->moveIndex = k + 1;
     board->zobristKeyHistory[k + 1] = board->zobristHashKey;
@@ -239,30 +433,21 @@ static void popHistory(ChessBoard* board, int k) {
     board->moveIndex = k;
     board->whiteInCheck = board->whiteCheckHistory[k];
     board->blackInCheck = board->blackCheckHistory[k];
-    revertCastlingPrivileges(board, &board->miscInfoHistory[k]);
-    board->gamePhase = board->miscInfoHistory[k].gamePhase;
+    MiscBoardInfo& saved = board->miscInfoHistory[k];
+    // Most moves change no castling right; the setters run only when one did.
+    if (saved.whiteCanCastleKingside != board->whiteCanCastleKingside ||
+        saved.whiteCanCastleQueenside != board->whiteCanCastleQueenside ||
+        saved.blackCanCastleKingside != board->blackCanCastleKingside ||
+        saved.blackCanCastleQueenside != board->blackCanCastleQueenside)
+        revertCastlingPrivileges(board, &saved);
+    board->gamePhase = saved.gamePhase;
 }
 
 void unprocessMove(ChessBoard* board, Move move) {
     bool white = !board->whiteToMove;
     int k = board->moveIndex - 1;
-    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
-    short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
-    short sign = white ? 1 : -1;
-    if (promotion != 0 && type == WHITE_PAWN)
-        do_unprocessPromotion(board, sign * promotion, sign * WHITE_PAWN, from, to, white);
-    do_processMove(board, sign * type, to, from, 0, white);
-    board->enPassantOffset = board->miscInfoHistory[k].enPassantOffset;
-    if (captured != 0) {
-        do_unprocessCapture(board, sign * type, from, to, -sign * captured, white);
-    } else if (type == WHITE_KING && from == to - 2) {
-        do_unprocessKingsideCastle(board, sign * WHITE_KING, white);
-        (white ? board->whiteHasCastled : board->blackHasCastled) = false;
-    } else if (type == WHITE_KING && from == to + 2) {
-        do_unprocessQueensideCastle(board, sign * WHITE_KING, white);
-        (white ? board->whiteHasCastled : board->blackHasCastled) = false;
-    }
-    if (!white) board->fullMoveNumber--;
+    if (white) unmakeMove<true>(board, move, k);
+    else unmakeMove<false>(board, move, k);
     board->zobristKeyHistory[k + 1] = 0;
     popHistory(board, k);
     checkColoursApart(board, move, white, true);
@@ -277,7 +462,7 @@ void processNullMove(ChessBoard* board) {
     saveMiscInfo(board);
     toggleWhiteToMove(board);
     board->enPassantOffset = -1;
-    update_bitboards(board);
+    // No man moves, so both in-check flags stay as they are.
     setGamePhase(board);
     board->moveHistory[k] = 0;
     board->moveIndex = k + 1;
