@@ -184,11 +184,6 @@ std::string positionKey(ChessBoard* board) {
     return key;
 }
 
-bool isEnPassantCapture(ChessBoard* board, Move move) {
-    return movePiece(move) == WHITE_PAWN && moveTo(move) == board->enPassantOffset &&
-           board->boardContents[moveTo(move)] == EMPTY;
-}
-
 const char* recordName(GameTextFormat format) { return format == GameTextFormat::Eco ? "record" : "game"; }
 
 struct GameSink {
@@ -220,8 +215,7 @@ struct GameSink {
             SanReading reading = readSanMove(board.get(), text.text);
             if (reading.move == NO_MOVE)
                 return report(game, text.line, "cannot read move \"" + text.text + "\": " + reading.problem);
-            // The engine never plays an en-passant capture from its book.
-            if (ply < counts.maxPly && !isEnPassantCapture(board.get(), reading.move))
+            if (ply < counts.maxPly)
                 played.emplace_back(positionKey(board.get()), XboardModule::MoveToXboardString(reading.move));
             if (!processMove(board.get(), reading.move)) return report(game, text.line, "game too long");
             ply++;

@@ -35,7 +35,7 @@ const std::string LINES = testDataPath("builder_lines.eco");
 TEST(BookBuilder, ReadsPgnWithCommentsVariationsGlyphsAndExportQuirks) {
     Built built = build(readFile(GAMES), GameTextFormat::Pgn, 20, 1, "builder_games.pgn");
     // Main lines only, every SAN form of the fixture read, the en-passant
-    // capture left out, the disambiguated Nbd7 at ply 20 still in.
+    // capture kept, the disambiguated Nbd7 at ply 20 still in.
     EXPECT_EQ(built.book, readFile(testDataPath("builder_games_ply20.dat")));
     EXPECT_EQ(built.messages,
               "builder_games.pgn:32: cannot read move \"Ke3\": no legal move matches; game starting at line 29 skipped\n"
