@@ -252,9 +252,10 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
     board->nextMovePhase[ply] = 0;
     board->nextMoveIndex[ply] = -1;
     countCallTowardsTimeCheck(board, info, stats, options);
-    if (transpositionTable.hasValue(key, depth, alpha, beta)) {
+    int tableScore;
+    if (transpositionTable.probeHash(key, depth, alpha, beta, tableScore)) {
         stats->hashHits++;
-        return transpositionTable.probeHash(key, depth, alpha, beta);
+        return tableScore;
     }
     // The last per-ply row is the horizon whatever depth is left.
     if (depth <= 0 || ply >= MAX_PLY - 1) {
@@ -337,9 +338,10 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
         board->nextMoveIndex[ply] = -1;
     }
     countCallTowardsTimeCheck(board, info, stats, options);
-    if (transpositionTable.hasValue(key, 0, alpha, beta)) {
+    int tableScore;
+    if (transpositionTable.probeHash(key, 0, alpha, beta, tableScore)) {
         stats->hashHits++;
-        return transpositionTable.probeHash(key, 0, alpha, beta);
+        return tableScore;
     }
     board->searchDepth = -1;
     int e = evaluateBoard<false>(board);

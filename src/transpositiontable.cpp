@@ -44,25 +44,22 @@ HashEntry* TranspositionTable::getKey(u64 key) {
     return e->generation == currentGeneration ? e : nullptr;
 }
 
-// The entry of this very position when it was searched at least this deep.
-static inline bool usableBound(HashEntry* e, int alpha, int beta) {
-    return e->flag == EXACT_SCORE || (e->flag == UPPER_BOUND && e->score <= alpha) ||
-           (e->flag == LOWER_BOUND && e->score >= beta);
-}
-
-bool TranspositionTable::hasValue(u64 key, short depth, int alpha, int beta) {
+bool TranspositionTable::probeHash(u64 key, short depth, int alpha, int beta, int& score) {
     HashEntry* e = getKey(key);
     if (!e || e->key != key || e->depth < depth) return false;
-    return usableBound(e, alpha, beta);
-}
-
-int TranspositionTable::probeHash(u64 key, short depth, int alpha, int beta) {
-    HashEntry* e = getKey(key);
-    if (!e || e->key != key || e->depth < depth) return 0;
-    if (e->flag == EXACT_SCORE) return e->score;
-    if (e->flag == UPPER_BOUND && e->score <= alpha) return alpha;
-    if (e->flag == LOWER_BOUND && e->score >= beta) return beta;
-    return 0;
+    if (e->flag == EXACT_SCORE) {
+        score = e->score;
+        return true;
+    }
+    if (e->flag == UPPER_BOUND && e->score <= alpha) {
+        score = alpha;
+        return true;
+    }
+    if (e->flag == LOWER_BOUND && e->score >= beta) {
+        score = beta;
+        return true;
+    }
+    return false;
 }
 
 void TranspositionTable::recordHash(u64 key, int move, short depth, short score, short flag, search_statistics* stats) {

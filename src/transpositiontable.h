@@ -33,8 +33,10 @@ public:
 
     int hash(u64 key);
     HashEntry* getKey(u64 key);
-    bool hasValue(u64 key, short depth, int alpha, int beta);
-    int probeHash(u64 key, short depth, int alpha, int beta);
+    // Whether the slot holds this position searched at least `depth` deep with
+    // a score that settles the window; if so `score` is that score, or the
+    // window's edge for a bound.
+    bool probeHash(u64 key, short depth, int alpha, int beta, int& score);
     void recordHash(u64 key, int move, short depth, short score, short flag, search_statistics* stats);
     int getMove(u64 key);
     void clear();

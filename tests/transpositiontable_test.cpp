@@ -22,6 +22,15 @@ protected:
     void record(u64 key, int move, short depth, short score, short flag) {
         transpositionTable.recordHash(key, move, depth, score, flag, &stats);
     }
+    bool answers(u64 key, short depth, int alpha, int beta) {
+        int score;
+        return transpositionTable.probeHash(key, depth, alpha, beta, score);
+    }
+    // The probe's score, 0 when the table has no answer.
+    int answer(u64 key, short depth, int alpha, int beta) {
+        int score = 0;
+        return transpositionTable.probeHash(key, depth, alpha, beta, score) ? score : 0;
+    }
 
     search_statistics stats;
     bool savedSwitch = false;
@@ -32,8 +41,8 @@ protected:
 TEST_F(TranspositionTableTest, EmptySlotsAnswerNothing) {
     EXPECT_EQ(transpositionTable.getKey(KEY), nullptr);
     EXPECT_EQ(transpositionTable.getMove(KEY), 0);
-    EXPECT_FALSE(transpositionTable.hasValue(KEY, -32, -30000, 30000));
-    EXPECT_EQ(transpositionTable.probeHash(KEY, 0, -30000, 30000), 0);
+    EXPECT_FALSE(answers(KEY, -32, -30000, 30000));
+    EXPECT_EQ(answer(KEY, 0, -30000, 30000), 0);
 }
 
 TEST_F(TranspositionTableTest, StoresEveryFieldAndClearEmptiesTheSlot) {
@@ -52,17 +61,17 @@ TEST_F(TranspositionTableTest, StoresEveryFieldAndClearEmptiesTheSlot) {
     transpositionTable.clear();
     EXPECT_EQ(transpositionTable.getKey(KEY), nullptr);
     EXPECT_EQ(transpositionTable.getMove(KEY), 0);
-    EXPECT_FALSE(transpositionTable.hasValue(KEY, 0, -30000, 30000));
+    EXPECT_FALSE(answers(KEY, 0, -30000, 30000));
 }
 
 TEST_F(TranspositionTableTest, DraftAnswersOnlyProbesNoDeeperThanItself) {
     record(KEY, 1, 3, 77, EXACT_SCORE);
     for (short depth : {-5, 0, 2, 3}) {
-        EXPECT_TRUE(transpositionTable.hasValue(KEY, depth, -100, 100)) << depth;
-        EXPECT_EQ(transpositionTable.probeHash(KEY, depth, -100, 100), 77) << depth;
+        EXPECT_TRUE(answers(KEY, depth, -100, 100)) << depth;
+        EXPECT_EQ(answer(KEY, depth, -100, 100), 77) << depth;
     }
-    EXPECT_FALSE(transpositionTable.hasValue(KEY, 4, -100, 100));
-    EXPECT_EQ(transpositionTable.probeHash(KEY, 4, -100, 100), 0);
+    EXPECT_FALSE(answers(KEY, 4, -100, 100));
+    EXPECT_EQ(answer(KEY, 4, -100, 100), 0);
 }
 
 TEST_F(TranspositionTableTest, BoundsAnswerOnlyOutsideTheWindowAndAnswerWithItsEdge) {
@@ -86,8 +95,8 @@ TEST_F(TranspositionTableTest, BoundsAnswerOnlyOutsideTheWindowAndAnswerWithItsE
         transpositionTable.clear();
         record(KEY, 1, 4, 10, c.flag);
         SCOPED_TRACE(testing::Message() << "flag " << c.flag << " window " << c.alpha << ".." << c.beta);
-        EXPECT_EQ(transpositionTable.hasValue(KEY, 4, c.alpha, c.beta), c.answers);
-        EXPECT_EQ(transpositionTable.probeHash(KEY, 4, c.alpha, c.beta), c.answer);
+        EXPECT_EQ(answers(KEY, 4, c.alpha, c.beta), c.answers);
+        EXPECT_EQ(answer(KEY, 4, c.alpha, c.beta), c.answer);
     }
 }
 
@@ -119,9 +128,9 @@ TEST_F(TranspositionTableTest, KeysAgreeingInTheLow21BitsShareOneSlot) {
     ASSERT_NE(transpositionTable.hash(KEY), transpositionTable.hash(KEY ^ (1ULL << 20)));
     record(KEY, 111, 3, 10, EXACT_SCORE);
     record(SLOT_MATE, 222, 3, 20, EXACT_SCORE);
-    EXPECT_FALSE(transpositionTable.hasValue(KEY, 0, -100, 100));
-    EXPECT_EQ(transpositionTable.probeHash(KEY, 0, -100, 100), 0);
-    EXPECT_TRUE(transpositionTable.hasValue(SLOT_MATE, 0, -100, 100));
+    EXPECT_FALSE(answers(KEY, 0, -100, 100));
+    EXPECT_EQ(answer(KEY, 0, -100, 100), 0);
+    EXPECT_TRUE(answers(SLOT_MATE, 0, -100, 100));
     // The move is handed out without comparing keys.
     EXPECT_EQ(transpositionTable.getMove(KEY), 222);
     // A key one bit higher up in the index has a slot of its own.
@@ -150,8 +159,8 @@ TEST_F(TranspositionTableTest, DraftIsASixBitSignedField) {
 
     record(KEY, 1, 32, 10, EXACT_SCORE);
     EXPECT_EQ(transpositionTable.getKey(KEY)->depth, -32);
-    EXPECT_TRUE(transpositionTable.hasValue(KEY, -32, -100, 100));
-    EXPECT_FALSE(transpositionTable.hasValue(KEY, 0, -100, 100));
+    EXPECT_TRUE(answers(KEY, -32, -100, 100));
+    EXPECT_FALSE(answers(KEY, 0, -100, 100));
     // Read back as -32, it protects nothing: a draft of 1 takes the slot.
     record(SLOT_MATE, 2, 1, 20, EXACT_SCORE);
     EXPECT_EQ(transpositionTable.getMove(KEY), 2);
@@ -161,7 +170,7 @@ TEST_F(TranspositionTableTest, MateScoresRoundTrip) {
     for (short score : {15000, -15000, 14997, -14999}) {
         transpositionTable.clear();
         record(KEY, 0, 2, score, EXACT_SCORE);
-        EXPECT_EQ(transpositionTable.probeHash(KEY, 2, -20000, 20000), score);
+        EXPECT_EQ(answer(KEY, 2, -20000, 20000), score);
     }
 }
 
