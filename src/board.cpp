@@ -1,7 +1,6 @@
 #include "board.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -24,7 +23,7 @@ bool initialize_board(ChessBoard* board) {
     board->whiteCanCastleKingside = board->whiteCanCastleQueenside = false;
     board->blackCanCastleKingside = board->blackCanCastleQueenside = false;
     board->whiteHasCastled = board->blackHasCastled = false;
-    board->gamePhase = 1;
+    board->gamePhase = OPENING_PHASE;
     board->halfMoveClock = 0;
     board->fullMoveNumber = 1;
     board->enPassantOffset = -1;
@@ -505,10 +504,11 @@ static bool hasLegalMove(ChessBoard* board) {
 }
 
 int getGameResult(ChessBoard* board) {
-    if (checkForInsufficientMatingMaterial(board)) return 3;
-    if (hasLegalMove(board)) return 0;
-    if (isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING)) return board->whiteToMove ? -1 : 1;
-    return 2;
+    if (checkForInsufficientMatingMaterial(board)) return INSUFFICIENT_MATERIAL;
+    if (hasLegalMove(board)) return GAME_GOES_ON;
+    if (isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING))
+        return board->whiteToMove ? BLACK_MATES : WHITE_MATES;
+    return STALEMATE;
 }
 
 int pieceMaterial(ChessBoard* board, bool white) {
@@ -520,40 +520,35 @@ int pieceMaterial(ChessBoard* board, bool white) {
 }
 
 void setGamePhase(ChessBoard* board) {
-    if (board->gamePhase == 1 || board->gamePhase == 3) return;
-    if (pieceMaterial(board, true) <= 800 && pieceMaterial(board, false) <= 800) board->gamePhase = 3;
-    else if (board->blackPieces == (board->blackPawns | board->blackKing)) board->gamePhase = 3;
-    else if (board->whitePieces == (board->whitePawns | board->whiteKing)) board->gamePhase = 3;
+    if (board->gamePhase == OPENING_PHASE || board->gamePhase == ENDGAME_PHASE) return;
+    if (pieceMaterial(board, true) <= 800 && pieceMaterial(board, false) <= 800) board->gamePhase = ENDGAME_PHASE;
+    else if (board->blackPieces == (board->blackPawns | board->blackKing)) board->gamePhase = ENDGAME_PHASE;
+    else if (board->whitePieces == (board->whitePawns | board->whiteKing)) board->gamePhase = ENDGAME_PHASE;
 }
 
 // ---- Consistency checks ----
 
-static void fail(const std::string& message) {
-    std::cerr << message << std::endl;
-    raise(SIGABRT);
-}
-
 static void checkPiece(ChessBoard* board, short square) {
     u64 m = MASK[square];
     switch (board->boardContents[square]) {
-        case WHITE_PAWN: if (!(board->whitePawns & m)) fail("error with white pawns"); break;
-        case WHITE_KNIGHT: if (!(board->whiteKnights & m)) fail("error with white knights"); break;
-        case WHITE_BISHOP: if (!(board->whiteBishops & m)) fail("error with white bishops"); break;
-        case WHITE_ROOK: if (!(board->whiteRooks & m)) fail("error with white rook"); break;
-        case WHITE_QUEEN: if (!(board->whiteQueens & m)) fail("error with white queens"); break;
+        case WHITE_PAWN: if (!(board->whitePawns & m)) abortWith("error with white pawns"); break;
+        case WHITE_KNIGHT: if (!(board->whiteKnights & m)) abortWith("error with white knights"); break;
+        case WHITE_BISHOP: if (!(board->whiteBishops & m)) abortWith("error with white bishops"); break;
+        case WHITE_ROOK: if (!(board->whiteRooks & m)) abortWith("error with white rook"); break;
+        case WHITE_QUEEN: if (!(board->whiteQueens & m)) abortWith("error with white queens"); break;
         case WHITE_KING:
-            if (!(board->whiteKing & m) || board->whiteKingOffset != square) fail("error with white kings");
+            if (!(board->whiteKing & m) || board->whiteKingOffset != square) abortWith("error with white kings");
             break;
-        case BLACK_PAWN: if (!(board->blackPawns & m)) fail("error with black pawns"); break;
-        case BLACK_KNIGHT: if (!(board->blackKnights & m)) fail("error with black knights"); break;
-        case BLACK_BISHOP: if (!(board->blackBishops & m)) fail("error with black bishops"); break;
-        case BLACK_ROOK: if (!(board->blackRooks & m)) fail("error with black rooks"); break;
-        case BLACK_QUEEN: if (!(board->blackQueens & m)) fail("error with black queens"); break;
+        case BLACK_PAWN: if (!(board->blackPawns & m)) abortWith("error with black pawns"); break;
+        case BLACK_KNIGHT: if (!(board->blackKnights & m)) abortWith("error with black knights"); break;
+        case BLACK_BISHOP: if (!(board->blackBishops & m)) abortWith("error with black bishops"); break;
+        case BLACK_ROOK: if (!(board->blackRooks & m)) abortWith("error with black rooks"); break;
+        case BLACK_QUEEN: if (!(board->blackQueens & m)) abortWith("error with black queens"); break;
         case BLACK_KING:
             if (!(board->blackKing & m))
-                fail("error with black kings -- \n" + bitboard_to_string(board->blackKing) + "\n" +
+                abortWith("error with black kings -- \n" + bitboard_to_string(board->blackKing) + "\n" +
                      offset_to_string(square));
-            if (board->blackKingOffset != square) fail("error with black king offset");
+            if (board->blackKingOffset != square) abortWith("error with black king offset");
             break;
         default: break;
     }
@@ -567,12 +562,12 @@ static void checkOccupancy(ChessBoard* board, short square, ChessBoard* other) {
                               ", but is empty in the occupied map\n" + board_to_string(board) + "\n" +
                               bitboard_to_string(board->blackPawns) + "\n" + bitboard_to_string(board->occupied);
         if (other) message += "\n" + board_to_string(other);
-        fail(message);
+        abortWith(message);
     }
-    if (!full && (board->occupied & MASK[square])) fail("error with occupied at " + offset_to_string(square));
-    if (full != bool(board->occupied45L & MASK[rotate45L[square]])) fail("error with occupied45L");
-    if (full != bool(board->occupied45R & MASK[rotate45R[square]])) fail("error with occupied45R");
-    if (full != bool(board->occupied90R & MASK[rotate90R[square]])) fail("error with occupied90R");
+    if (!full && (board->occupied & MASK[square])) abortWith("error with occupied at " + offset_to_string(square));
+    if (full != bool(board->occupied45L & MASK[rotate45L[square]])) abortWith("error with occupied45L");
+    if (full != bool(board->occupied45R & MASK[rotate45R[square]])) abortWith("error with occupied45R");
+    if (full != bool(board->occupied90R & MASK[rotate90R[square]])) abortWith("error with occupied90R");
 }
 
 bool internalConsistencyCheck(ChessBoard* board, ChessBoard* other) {

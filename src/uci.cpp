@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -21,7 +20,6 @@
 
 namespace {
 
-const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const NULL_MOVE_TEXT = "0000";
 // A search without a clock runs until "stop", its depth or its node count ends it.
 const float NO_TIME_LIMIT = 1e9f;
@@ -80,12 +78,10 @@ bool sideToMoveInCheck(ChessBoard* board) {
     return isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING);
 }
 
-bool isPromotionLetter(char c) { return std::strchr("qrbn", c) != nullptr; }
-
 // The move that coordinate text names in the position, or NO_MOVE when it is
 // not one of the position's legal moves.
 Move legalMoveFromText(ChessBoard* board, const std::string& text) {
-    bool wellFormed = text.size() == 4 || (text.size() == 5 && isPromotionLetter(text[4]));
+    bool wellFormed = text.size() == 4 || (text.size() == 5 && promotionPieceOfLetter(text[4]) != 0);
     if (!wellFormed) return NO_MOVE;
     Move move = CoordStringToMove(board, text);
     return move != NO_MOVE && isLegalMove(board, move) ? move : NO_MOVE;

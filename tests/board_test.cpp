@@ -49,7 +49,7 @@ std::string expandedFen(const std::string& fen) {
 }  // namespace
 
 TEST(Board, InitialPosition) {
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     EXPECT_EQ(b->whitePawns, 0x00FF000000000000ULL);
     EXPECT_EQ(b->blackPawns, 0x000000000000FF00ULL);
     EXPECT_EQ(b->whiteKnights, squares({"b1", "g1"}));
@@ -131,7 +131,7 @@ TEST(Board, SideAndCastlingTermsOfTheKey) {
 }
 
 TEST(Board, CastlingSettersToggleTheirKeyOnlyOnChange) {
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     const u64 start = b->zobristHashKey;
     const struct {
         void (*set)(ChessBoard*, bool);
@@ -156,7 +156,7 @@ TEST(Board, CastlingSettersToggleTheirKeyOnlyOnChange) {
 }
 
 TEST(Board, SetBoardContentsKeepsTheKey) {
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     u64 start = b->zobristHashKey;
     set_board_contents(b.get(), sq("e4"), WHITE_QUEEN);
     EXPECT_EQ(b->zobristHashKey, start ^ zobristArray[4][sq("e4")]);
@@ -359,7 +359,7 @@ TEST(Board, AttacksStopAtTheFirstManOfEitherColour) {
 }
 
 TEST(Board, AttackersOfASquare) {
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     EXPECT_EQ(get_white_attacksto_bitboard(b.get(), sq("f3")), squares({"e2", "g2", "g1"}));
     EXPECT_EQ(get_black_attacksto_bitboard(b.get(), sq("f3")), 0u);
     EXPECT_EQ(get_attacksto_bitboard(b.get(), sq("e4")), 0u);
@@ -418,7 +418,7 @@ TEST(Board, CopyBoardCopiesThePositionPart) {
     std::unique_ptr<ChessBoard> source = loadBoard("r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 0 1");
     source->whiteHasCastled = true;
     source->fullMoveNumber = 17;
-    std::unique_ptr<ChessBoard> copy = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> copy = loadBoard(START_POSITION);
     EXPECT_TRUE(copy_board(copy.get(), source.get()));
     EXPECT_TRUE(boardsEqual(copy.get(), source.get()));
     EXPECT_EQ(copy->fullMoveNumber, 17);
@@ -475,10 +475,10 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         // The first difference in the order wins.
         {[](ChessBoard* b) { b->whiteRooks = 0; b->blackRooks = 0; }, "black rooks not equal\n", false},
     };
-    std::unique_ptr<ChessBoard> reference = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> reference = loadBoard(START_POSITION);
     EXPECT_TRUE(boardsEqual(reference.get(), reference.get()));
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+        std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
         c.change(b.get());
         CaptureStderr();
         bool equal = boardsEqual(b.get(), reference.get());
@@ -486,7 +486,7 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         EXPECT_EQ(equal, c.equal) << c.message;
         EXPECT_EQ(err, c.message);
     }
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     b->blackPawns ^= MASK[8];
     CaptureStderr();
     EXPECT_FALSE(boardsEqual(b.get(), reference.get()));
@@ -525,12 +525,12 @@ TEST(BoardDeathTest, ConsistencyCheckStopsOnTheFirstMismatch) {
         {[](ChessBoard* b) { b->occupied90R ^= MASK[rotate90R[36]]; }, "error with occupied90R"},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+        std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
         c.change(b.get());
         EXPECT_DEATH(internalConsistencyCheck(b.get(), nullptr), c.message);
     }
     // The occupancy report also prints the second board when one is given.
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     std::unique_ptr<ChessBoard> other = loadBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     b->occupied ^= MASK[52];
     EXPECT_DEATH(internalConsistencyCheck(b.get(), other.get()), "/1111K111 w - - 0 1\nhash key: ");

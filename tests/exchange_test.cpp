@@ -46,7 +46,7 @@ TEST(CapturePriority, NonCapturesAndSpecialMoves) {
 }
 
 TEST(SmallestAttacker, PicksTheCheapestManOfTheSideLowestSquareFirst) {
-    auto board = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto board = loadBoard(START_POSITION);
     ChessBoard* b = board.get();
     u64 knights = MASK[sq("b1")] | MASK[sq("g1")];
     u64 minor = MASK[sq("c1")] | MASK[sq("g1")];

@@ -6,8 +6,6 @@
 
 #include "e2e.h"
 
-const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 std::unique_ptr<ChessBoard> loadBoard(const std::string& fen) {
     std::unique_ptr<ChessBoard> board = newChessBoard();
     EXPECT_TRUE(loadBoardFromFEN(board.get(), fen)) << fen;

@@ -7,8 +7,6 @@
 
 #include "board.h"
 
-extern const char* const START_FEN;
-
 // A board loaded from a FEN that must load.
 std::unique_ptr<ChessBoard> loadBoard(const std::string& fen);
 // A square from its name ("e4").

@@ -64,7 +64,7 @@ std::vector<std::string> castles(ChessBoard* b, bool white) {
 }  // namespace
 
 TEST(MoveGen, StartPositionOrderForBothColours) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     Move moves[MAX_MOVES];
     EXPECT_EQ(generateCaptures(b.get(), true, moves), moves);
     EXPECT_EQ(generateCaptures(b.get(), false, moves), moves);

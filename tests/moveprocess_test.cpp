@@ -156,7 +156,7 @@ TEST(MoveProcess, RandomGamesUnwindToTheExactEarlierRecords) {
 }
 
 TEST(MoveProcess, DoubleStepsSetTheEnPassantSquareAndOtherMovesClearIt) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     Move e4 = find(b.get(), "e2", "e4");
     processMove(b.get(), e4);
     EXPECT_EQ(b->enPassantOffset, 44);
@@ -348,7 +348,7 @@ TEST(MoveProcess, PromotionsToEveryPieceForBothColours) {
 }
 
 TEST(MoveProcess, MoveNumberRisesAfterBlackMovesOnly) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     Move e4 = find(b.get(), "e2", "e4");
     processMove(b.get(), e4);
     EXPECT_EQ(b->fullMoveNumber, 1);
@@ -378,7 +378,7 @@ TEST(MoveProcess, CapturingAKing) {
 }
 
 TEST(MoveProcess, NullMoves) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     Move e4 = find(b.get(), "e2", "e4");
     processMove(b.get(), e4);
     unprocessMove(b.get(), e4);  // leaves 0 in the key history slot it used
@@ -411,7 +411,7 @@ TEST(MoveProcess, NullMoves) {
 }
 
 TEST(MoveProcess, AFullHistoryRefusesFurtherMoves) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     std::unique_ptr<ChessBoard> start = snapshot(b.get());
     const Move cycle[4] = {makeMoveWord(2, sq("g1"), sq("f3")), makeMoveWord(2, sq("g8"), sq("f6")),
                            makeMoveWord(2, sq("f3"), sq("g1")), makeMoveWord(2, sq("f6"), sq("g8"))};

@@ -66,7 +66,7 @@ TEST_F(OpeningBook, LoadsRecordsInFileOrderUpToTheEndMarker) {
     std::string err = load(path);
 
     // Repeated FENs add up under one key, first record first; repeated moves stay separate.
-    EXPECT_EQ(entriesOf(START_FEN), (std::vector<Entry>{{word(1, "e2", "e4"), 1},
+    EXPECT_EQ(entriesOf(START_POSITION), (std::vector<Entry>{{word(1, "e2", "e4"), 1},
                                                     {word(1, "d2", "d4"), 3},
                                                     {word(2, "g1", "f3"), 2},
                                                     {word(1, "e2", "e4"), 5}}));
@@ -90,7 +90,7 @@ TEST_F(OpeningBook, LoadsRecordsInFileOrderUpToTheEndMarker) {
 TEST_F(OpeningBook, EndMarkerAfterAnInvalidFenIsTakenAsItsMovesLine) {
     std::string err = load(testDataPath("book_invalid_fen_before_end.dat"));
     EXPECT_NE(err.find("ERROR: opening book contains invalid FEN: no fen here\n"), std::string::npos) << err;
-    EXPECT_EQ(entriesOf(START_FEN), (std::vector<Entry>{{word(1, "c2", "c4"), 7}}));
+    EXPECT_EQ(entriesOf(START_POSITION), (std::vector<Entry>{{word(1, "c2", "c4"), 7}}));
     EXPECT_EQ(openingBook.size(), 1u);
 }
 
@@ -99,7 +99,7 @@ TEST_F(OpeningBook, FileWithOnlyTheEndMarkerGivesNoMoves) {
     EXPECT_EQ(load(path), "loading opening book " + path + "...\nfinished loading opening book " + path + "\n");
     EXPECT_TRUE(openingBook.empty());
 
-    auto board = loadBoard(START_FEN);
+    auto board = loadBoard(START_POSITION);
     std::string err;
     EXPECT_EQ(lookup(board.get(), err), NO_MOVE);
     EXPECT_EQ(err, board_to_string(board.get()) + "\n");
@@ -115,10 +115,10 @@ TEST_F(OpeningBook, UnreadableFileIsReportedAndLeavesTheBookEmpty) {
 
 TEST_F(OpeningBook, AcceptsDosLineEnds) {
     std::string path = makeTempDir() + "/dos.dat";
-    std::ofstream(path) << START_FEN << "\r\ne2e4{2} d2d4{1}\r\n#END#\r\nnot read\r\n";
+    std::ofstream(path) << START_POSITION << "\r\ne2e4{2} d2d4{1}\r\n#END#\r\nnot read\r\n";
     std::string err = load(path);
     EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
-    EXPECT_EQ(entriesOf(START_FEN), (std::vector<Entry>{{word(1, "e2", "e4"), 2}, {word(1, "d2", "d4"), 1}}));
+    EXPECT_EQ(entriesOf(START_POSITION), (std::vector<Entry>{{word(1, "e2", "e4"), 2}, {word(1, "d2", "d4"), 1}}));
 }
 
 TEST(BookChoice, FirstEntryWhoseRunningSumPassesTheDraw) {
@@ -144,7 +144,7 @@ TEST(BookChoice, FirstEntryWhoseRunningSumPassesTheDraw) {
 
 TEST_F(OpeningBook, WeightedChoiceFollowsTheRandomGenerator) {
     load(testDataPath("book_records.dat"));
-    auto board = loadBoard(START_FEN);
+    auto board = loadBoard(START_POSITION);
     // Weights in file order: e2e4 1, d2d4 3, g1f3 2, e2e4 5 (total 11).
     std::set<Move> seen;
     for (unsigned seed = 1; seed <= 60; seed++) {
@@ -162,7 +162,7 @@ TEST_F(OpeningBook, WeightedChoiceFollowsTheRandomGenerator) {
 }
 
 TEST_F(OpeningBook, LoneEntryIsChosenWhateverItsWeight) {
-    auto board = loadBoard(START_FEN);
+    auto board = loadBoard(START_POSITION);
     for (int weight : {0, -4, 7}) {
         openingBook.clear();
         openingBook.insert({board->zobristHashKey, Coord{word(2, "b1", "c3"), weight}});
@@ -172,7 +172,7 @@ TEST_F(OpeningBook, LoneEntryIsChosenWhateverItsWeight) {
 }
 
 TEST_F(OpeningBook, SeveralEntriesWithoutPositiveTotalGiveNoMoveAndDrawNothing) {
-    auto board = loadBoard(START_FEN);
+    auto board = loadBoard(START_POSITION);
     openingBook.insert({board->zobristHashKey, Coord{word(1, "e2", "e4"), 0}});
     openingBook.insert({board->zobristHashKey, Coord{word(1, "d2", "d4"), 0}});
     srand(99);

@@ -18,7 +18,7 @@ namespace {
 const int INF = 2147483647;
 const char* MIDDLEGAME = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 const char* FOOLS_MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
-const char* STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+const char* STALEMATE_POSITION = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 
 std::vector<Move> pseudoLegalMoves(ChessBoard* board) {
     Move moves[MAX_MOVES];
@@ -68,9 +68,9 @@ protected:
     // Serves the node's moves at ply 0 the way the search's move loop does.
     std::vector<Move> serveAll(ChessBoard* board, bool quiescent) {
         std::vector<Move> served;
-        board->nextMovePhase[0] = 2;
+        board->nextMovePhase[0] = PICKER_START;
         board->nextMoveIndex[0] = -1;
-        while (board->nextMovePhase[0] != 4) {
+        while (board->nextMovePhase[0] != PICKER_EXHAUSTED) {
             Move move = getNextMove(board, board->whiteToMove, quiescent, 0);
             if (move == NO_MOVE) break;
             served.push_back(move);
@@ -96,7 +96,7 @@ TEST_F(SearchTest, PickerServesByPriorityKeepingGenerationOrderOnTies) {
     board->searchDepth = 3;
     std::vector<Move> served = serveAll(board.get(), false);
     EXPECT_EQ(served, expected);
-    EXPECT_EQ(board->nextMovePhase[0], 4);
+    EXPECT_EQ(board->nextMovePhase[0], PICKER_EXHAUSTED);
     EXPECT_EQ(board->nextMoveIndex[0], -1);
     EXPECT_EQ(board->nextMoveEnd[0], board->sortedMoves[0]);
     for (size_t i = 0; i < expected.size(); i++)
@@ -156,24 +156,24 @@ TEST_F(SearchTest, QuiescenceIgnoresTableMoveAndKillers) {
 TEST_F(SearchTest, PickerOnEmptyAndOneMoveRows) {
     // No capture and no check: the quiescent row is empty.
     auto bare = loadBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    bare->nextMovePhase[0] = 2;
+    bare->nextMovePhase[0] = PICKER_START;
     bare->nextMoveIndex[0] = -1;
     EXPECT_EQ(getNextMove(bare.get(), true, true, 0), NO_MOVE);
-    EXPECT_EQ(bare->nextMovePhase[0], 4);
+    EXPECT_EQ(bare->nextMovePhase[0], PICKER_EXHAUSTED);
 
     // The king's capture is the only quiescent move.
     auto single = loadBoard("4k3/8/8/8/8/8/3n4/4K3 w - - 0 1");
-    single->nextMovePhase[0] = 2;
+    single->nextMovePhase[0] = PICKER_START;
     single->nextMoveIndex[0] = -1;
     EXPECT_EQ(getNextMove(single.get(), true, true, 0), moveFor(single.get(), "e1d2"));
-    EXPECT_EQ(single->nextMovePhase[0], 4);
+    EXPECT_EQ(single->nextMovePhase[0], PICKER_EXHAUSTED);
     EXPECT_EQ(single->nextMoveIndex[0], -1);
     EXPECT_EQ(single->nextMoveEnd[0], single->sortedMoves[0]);
 }
 
 TEST_F(SearchTest, PickerRefusesStagesItDoesNotServe) {
     auto board = loadBoard(MIDDLEGAME);
-    for (int stage : {0, 1, 4}) {
+    for (int stage : {PICKER_NODE_ENTERED, PICKER_BEFORE_NULL_MOVE, PICKER_EXHAUSTED}) {
         board->nextMovePhase[0] = stage;
         board->nextMoveIndex[0] = -1;
         testing::internal::CaptureStderr();
@@ -321,7 +321,7 @@ TEST_F(SearchTest, MatedSideToMoveScoresMinusMateAndStoresIt) {
 }
 
 TEST_F(SearchTest, StalemateScoresZero) {
-    auto board = loadBoard(STALEMATE);
+    auto board = loadBoard(STALEMATE_POSITION);
     EXPECT_EQ(search(board.get(), 3), 0);
     HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
     ASSERT_NE(entry, nullptr);
@@ -330,7 +330,7 @@ TEST_F(SearchTest, StalemateScoresZero) {
 }
 
 TEST_F(SearchTest, RootWithoutLegalMoveAnswersNoMoveAtOnce) {
-    for (const char* fen : {FOOLS_MATE, STALEMATE}) {
+    for (const char* fen : {FOOLS_MATE, STALEMATE_POSITION}) {
         auto board = loadBoard(fen);
         search_options depthBound = fixedDepthSearchOptions(5);
         search_statistics counters;
@@ -385,7 +385,7 @@ TEST_F(SearchTest, QuiescenceStandsPatAboveBetaWithoutGeneratingMoves) {
     EXPECT_EQ(quiescentSearch(board.get(), -INF, -5000, 3, &info, &stats, &options), -5000);
     EXPECT_EQ(stats.nodes, 1u);
     EXPECT_EQ(stats.maxQuiescentPly, 3);
-    EXPECT_EQ(board->nextMovePhase[3], 0);
+    EXPECT_EQ(board->nextMovePhase[3], PICKER_NODE_ENTERED);
     EXPECT_EQ(board->nextMoveIndex[3], -1);
     HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
     ASSERT_NE(entry, nullptr);
@@ -579,7 +579,7 @@ TEST_F(SearchTest, AnalysisReportsEveryImprovementOfTheRootScore) {
 // ---- Principal variation and the statistics line ----
 
 TEST_F(SearchTest, StatisticsLineLayout) {
-    auto board = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto board = loadBoard(START_POSITION);
     MoveLinkedList line;
     line.add(makeMoveWord(WHITE_PAWN, 52, 36));
     line.add(makeMoveWord(WHITE_PAWN, 12, 28));
@@ -598,8 +598,8 @@ TEST_F(SearchTest, StatisticsLineLayout) {
 }
 
 TEST_F(SearchTest, PrincipalVariationIsCutWhereItCycles) {
-    auto board = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    auto reference = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto board = loadBoard(START_POSITION);
+    auto reference = loadBoard(START_POSITION);
     MoveLinkedList empty;
     extractPV(board.get(), empty);
     EXPECT_EQ(empty.size(), 0);
