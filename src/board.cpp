@@ -8,7 +8,10 @@
 #include "commonboards.h"
 #include "moveprocess.h"
 #include "movegen.h"
-#include "transpositiontable.h"
+
+// The transposition table's generation flag, flipped by every position load;
+// the board needs nothing else of the table.
+extern bool ancientSwitch;
 
 std::unique_ptr<ChessBoard> newChessBoard() { return std::unique_ptr<ChessBoard>(new ChessBoard()); }
 
