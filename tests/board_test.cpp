@@ -18,22 +18,6 @@ using testing::internal::GetCapturedStderr;
 
 namespace {
 
-u64 squares(std::initializer_list<const char*> names) {
-    u64 b = 0;
-    for (const char* n : names) b |= MASK[string_to_offset(n)];
-    return b;
-}
-
-// The key as the men, the side and the castling rights of a freshly loaded board make it.
-u64 keyFromScratch(ChessBoard* board) {
-    u64 key = zobristWhiteCanCastleKingside ^ zobristWhiteCanCastleQueenside ^ zobristBlackCanCastleKingside ^
-              zobristBlackCanCastleQueenside;
-    if (!board->whiteToMove) key ^= zobristWhiteToMove;
-    for (int s = 0; s < 64; s++)
-        if (board->boardContents[s]) key ^= zobristArray[getZobristOffsetForContents(board->boardContents[s])][s];
-    return key;
-}
-
 // Every empty square as its own "1", and the two clocks as the loader leaves them.
 std::string expandedFen(const std::string& fen) {
     std::string placement = fen.substr(0, fen.find(' ')), out;

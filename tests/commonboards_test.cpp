@@ -9,14 +9,9 @@
 
 #include "board.h"
 #include "commonboards.h"
+#include "fixtures.h"
 
 namespace {
-
-u64 squares(std::initializer_list<const char*> names) {
-    u64 b = 0;
-    for (const char* n : names) b |= MASK[string_to_offset(n)];
-    return b;
-}
 
 // Squares reached from `s` stepping (dr, dc) until the edge or the first occupied square (included).
 u64 walk(int s, int dr, int dc, u64 occupancy) {

@@ -11,23 +11,6 @@
 #include "moveprocess.h"
 #include "xboard.h"
 
-namespace {
-
-std::vector<Move> legalMoves(ChessBoard* board) {
-    Move moves[MAX_MOVES];
-    bool white = board->whiteToMove;
-    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
-    std::vector<Move> legal;
-    for (Move* m = moves; m < end; m++) {
-        processMove(board, *m);
-        if (!isKingInCheck(board, white ? WHITE_KING : BLACK_KING)) legal.push_back(*m);
-        unprocessMove(board, *m);
-    }
-    return legal;
-}
-
-}  // namespace
-
 TEST(CoordStringToMove, BuildsTheMoveWordFromTheTextAndThePosition) {
     struct Case {
         const char* fen;

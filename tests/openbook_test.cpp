@@ -15,10 +15,6 @@ namespace {
 const char* const AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 const char* const AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
 
-Move word(int piece, const char* from, const char* to, int captured = 0, int promotion = 0) {
-    return makeMoveWord(piece, string_to_offset(from), string_to_offset(to), captured, promotion);
-}
-
 u64 keyOf(const std::string& fen) { return loadBoard(fen)->zobristHashKey; }
 
 struct Entry {

@@ -27,17 +27,8 @@ std::vector<Move> pseudoLegalMoves(ChessBoard* board) {
     return std::vector<Move>(moves, end);
 }
 
-// The generated move from one square to another, given as "g1f3".
-Move moveFor(ChessBoard* board, const std::string& coordinates) {
-    short from = string_to_offset(coordinates.substr(0, 2)), to = string_to_offset(coordinates.substr(2, 2));
-    for (Move move : pseudoLegalMoves(board))
-        if (moveFrom(move) == from && moveTo(move) == to) return move;
-    ADD_FAILURE() << "no move " << coordinates;
-    return 0;
-}
-
 void play(ChessBoard* board, const std::vector<std::string>& moves) {
-    for (const std::string& text : moves) ASSERT_TRUE(processMove(board, moveFor(board, text))) << text;
+    for (const std::string& text : moves) ASSERT_TRUE(processMove(board, findMove(board, text))) << text;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -109,10 +100,10 @@ TEST_F(SearchTest, TableMoveThenKillersLeadTheRow) {
     auto board = loadBoard(MIDDLEGAME);
     const int depth = 3;
     board->searchDepth = depth;
-    Move tableMove = moveFor(board.get(), "h2h3");
-    Move killer = moveFor(board.get(), "a2a3");
-    Move secondKiller = moveFor(board.get(), "b2b3");
-    Move capture = moveFor(board.get(), "f3e5");
+    Move tableMove = findMove(board.get(), "h2h3");
+    Move killer = findMove(board.get(), "a2a3");
+    Move secondKiller = findMove(board.get(), "b2b3");
+    Move capture = findMove(board.get(), "f3e5");
     board->killerMoves1[depth] = killer;
     board->killerMoves2[depth] = secondKiller;
     transpositionTable.recordHash(board->zobristHashKey, tableMove, 1, 0, EXACT_SCORE, &stats);
@@ -132,7 +123,7 @@ TEST_F(SearchTest, TableMoveThenKillersLeadTheRow) {
     EXPECT_EQ(getPriorityForMove(board.get(), killer), 89);
     EXPECT_EQ(getPriorityForMove(board.get(), secondKiller), 89);
     EXPECT_EQ(getPriorityForMove(board.get(), capture), 53);
-    EXPECT_EQ(getPriorityForMove(board.get(), moveFor(board.get(), "d2d3")), 40);
+    EXPECT_EQ(getPriorityForMove(board.get(), findMove(board.get(), "d2d3")), 40);
 
     // A table move that is also a killer, or a capture, gets 90 all the same.
     board->killerMoves1[depth] = tableMove;
@@ -143,8 +134,8 @@ TEST_F(SearchTest, TableMoveThenKillersLeadTheRow) {
 
 TEST_F(SearchTest, QuiescenceIgnoresTableMoveAndKillers) {
     auto board = loadBoard(MIDDLEGAME);
-    Move quiet = moveFor(board.get(), "h2h3");
-    Move capture = moveFor(board.get(), "f3e5");
+    Move quiet = findMove(board.get(), "h2h3");
+    Move capture = findMove(board.get(), "f3e5");
     board->killerMoves1[0] = quiet;
     board->killerMoves2[0] = quiet;
     transpositionTable.recordHash(board->zobristHashKey, capture, 1, 0, EXACT_SCORE, &stats);
@@ -165,7 +156,7 @@ TEST_F(SearchTest, PickerOnEmptyAndOneMoveRows) {
     auto single = loadBoard("4k3/8/8/8/8/8/3n4/4K3 w - - 0 1");
     single->nextMovePhase[0] = PICKER_START;
     single->nextMoveIndex[0] = -1;
-    EXPECT_EQ(getNextMove(single.get(), true, true, 0), moveFor(single.get(), "e1d2"));
+    EXPECT_EQ(getNextMove(single.get(), true, true, 0), findMove(single.get(), "e1d2"));
     EXPECT_EQ(single->nextMovePhase[0], PICKER_EXHAUSTED);
     EXPECT_EQ(single->nextMoveIndex[0], -1);
     EXPECT_EQ(single->nextMoveEnd[0], single->sortedMoves[0]);
@@ -189,8 +180,8 @@ TEST_F(SearchTest, PickerRefusesStagesItDoesNotServe) {
 
 TEST_F(SearchTest, AddKillerMoveKeepsTwoDistinctQuietMoves) {
     auto board = loadBoard(MIDDLEGAME);
-    Move a = moveFor(board.get(), "a2a3"), b = moveFor(board.get(), "b2b3"), c = moveFor(board.get(), "c2c3");
-    Move capture = moveFor(board.get(), "f3e5");
+    Move a = findMove(board.get(), "a2a3"), b = findMove(board.get(), "b2b3"), c = findMove(board.get(), "c2c3");
+    Move capture = findMove(board.get(), "f3e5");
     struct Step {
         Move added;
         Move killer1, killer2;
@@ -257,7 +248,7 @@ TEST_F(SearchTest, ChecksAndAdvancedPawnsAreSearchedUndiminished) {
     };
     for (const Case& c : cases) {
         auto board = loadBoard(c.fen);
-        Move move = moveFor(board.get(), c.move);
+        Move move = findMove(board.get(), c.move);
         ASSERT_TRUE(processMove(board.get(), move));
         short depth = 3;
         ChessBoard* b = board.get();
@@ -294,7 +285,7 @@ TEST_F(SearchTest, NullMoveOnlyOutsideCheckAfterRealMovesAndBeforeTheEndgame) {
 TEST_F(SearchTest, NodeOrdersItsMovesWithItsOwnDepthAfterTheNullMove) {
     auto board = loadBoard(MIDDLEGAME);
     board->gamePhase = 2;
-    Move tableMove = moveFor(board.get(), "h2h3");
+    Move tableMove = findMove(board.get(), "h2h3");
     // Too shallow to answer the node, but still its table move.
     transpositionTable.recordHash(board->zobristHashKey, tableMove, 0, 0, EXACT_SCORE, &stats);
     options.printRootMoves = true;
@@ -607,7 +598,7 @@ TEST_F(SearchTest, PrincipalVariationIsCutWhereItCycles) {
     // Knights out and back: the stored moves lead round in a circle.
     std::vector<Move> made;
     for (const char* text : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
-        Move move = moveFor(board.get(), text);
+        Move move = findMove(board.get(), text);
         transpositionTable.recordHash(board->zobristHashKey, move, 1, 0, EXACT_SCORE, &stats);
         ASSERT_TRUE(processMove(board.get(), move));
         made.push_back(move);
