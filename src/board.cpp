@@ -61,7 +61,8 @@ static bool placePieces(ChessBoard* board, const std::string& fen, size_t& i) {
         if (c == '/') {
             if (row == 7) return fenError("error in FEN notation!  more than eight ranks");
             if (column < BOARD_SQUARES_PER_RANK)
-                return fenError("error in FEN notation!  rank " + int_to_string(8 - row) + " has fewer than eight squares");
+                return fenError("error in FEN notation!  rank " + int_to_string(8 - row) +
+                                " has fewer than eight squares");
             row++;
             column = 0;
             continue;
@@ -336,16 +337,19 @@ static int promotedMen(u64 knights, u64 bishops, u64 rooks, u64 queens) {
 
 static const char* sideCountFault(u64 men, u64 pawns, int promoted, bool white) {
     if (NumOnes(men) > MAX_MEN_PER_SIDE) return white ? "White has more than 16 men" : "Black has more than 16 men";
-    if (NumOnes(pawns) > MAX_PAWNS_PER_SIDE) return white ? "White has more than 8 pawns" : "Black has more than 8 pawns";
+    if (NumOnes(pawns) > MAX_PAWNS_PER_SIDE)
+        return white ? "White has more than 8 pawns" : "Black has more than 8 pawns";
     if (promoted > MAX_PAWNS_PER_SIDE - NumOnes(pawns))
-        return white ? "White has more promoted men than missing pawns" : "Black has more promoted men than missing pawns";
+        return white ? "White has more promoted men than missing pawns"
+                     : "Black has more promoted men than missing pawns";
     return nullptr;
 }
 
 const char* unplayablePositionFault(ChessBoard* board) {
     if (NumOnes(board->whiteKing) != 1) return "White has not exactly one king";
     if (NumOnes(board->blackKing) != 1) return "Black has not exactly one king";
-    if ((board->whitePawns | board->blackPawns) & FIRST_AND_LAST_RANKS) return "a pawn stands on the first or last rank";
+    if ((board->whitePawns | board->blackPawns) & FIRST_AND_LAST_RANKS)
+        return "a pawn stands on the first or last rank";
     const char* fault = sideCountFault(board->whitePieces, board->whitePawns,
                                        promotedMen(board->whiteKnights, board->whiteBishops, board->whiteRooks,
                                                    board->whiteQueens),
@@ -473,9 +477,11 @@ bool checkForInsufficientMatingMaterial(ChessBoard* board) {
     if (blackBishops == 0 && whiteBishops <= 1) return true;
     if (whiteBishops == 0 && blackBishops <= 1) return true;
     auto onlyOn = [](u64 bishops, u64 colour, u64 other) { return (bishops & colour) && !(bishops & other); };
-    if (onlyOn(board->whiteBishops, lightSquares, darkSquares) && onlyOn(board->blackBishops, lightSquares, darkSquares))
+    if (onlyOn(board->whiteBishops, lightSquares, darkSquares) &&
+        onlyOn(board->blackBishops, lightSquares, darkSquares))
         return true;
-    if (onlyOn(board->whiteBishops, darkSquares, lightSquares) && onlyOn(board->blackBishops, darkSquares, lightSquares))
+    if (onlyOn(board->whiteBishops, darkSquares, lightSquares) &&
+        onlyOn(board->blackBishops, darkSquares, lightSquares))
         return true;
     return false;
 }
@@ -591,8 +597,10 @@ static bool differs(const T& a, const T& b, const char* message) {
 bool boardsEqual(ChessBoard* a, ChessBoard* b) {
     if (a == b) return true;
     if (differs(a->blackBishops, b->blackBishops, "Black bishops not equal")) return false;
-    if (differs(a->blackCanCastleKingside, b->blackCanCastleKingside, "different black can castle kingside values")) return false;
-    if (differs(a->blackCanCastleQueenside, b->blackCanCastleQueenside, "different black can castle queenside values")) return false;
+    if (differs(a->blackCanCastleKingside, b->blackCanCastleKingside, "different black can castle kingside values"))
+        return false;
+    if (differs(a->blackCanCastleQueenside, b->blackCanCastleQueenside, "different black can castle queenside values"))
+        return false;
     if (differs(a->blackKing, b->blackKing, "Black kings not equal")) return false;
     if (differs(a->blackKnights, b->blackKnights, "black knights not equal")) return false;
     if (a->blackPawns != b->blackPawns) {
@@ -618,8 +626,10 @@ bool boardsEqual(ChessBoard* a, ChessBoard* b) {
     if (differs(a->occupied45R, b->occupied45R, nullptr)) return false;
     if (differs(a->occupied90R, b->occupied90R, nullptr)) return false;
     if (differs(a->whiteBishops, b->whiteBishops, nullptr)) return false;
-    if (differs(a->whiteCanCastleKingside, b->whiteCanCastleKingside, "different white can castle kingside values")) return false;
-    if (differs(a->whiteCanCastleQueenside, b->whiteCanCastleQueenside, "different white can castle queenside values")) return false;
+    if (differs(a->whiteCanCastleKingside, b->whiteCanCastleKingside, "different white can castle kingside values"))
+        return false;
+    if (differs(a->whiteCanCastleQueenside, b->whiteCanCastleQueenside, "different white can castle queenside values"))
+        return false;
     if (differs(a->gamePhase, b->gamePhase, "different game phases")) return false;
     if (differs(a->whiteKing, b->whiteKing, nullptr)) return false;
     if (differs(a->whiteKnights, b->whiteKnights, nullptr)) return false;

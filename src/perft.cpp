@@ -9,7 +9,14 @@
 #include "search.h"
 
 PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide)
-    : fen(fen), depth(depth), verbose(verbose), divide(divide), accepted(false), movegenTime(0), processTime(0), unprocessTime(0) {}
+    : fen(fen),
+      depth(depth),
+      verbose(verbose),
+      divide(divide),
+      accepted(false),
+      movegenTime(0),
+      processTime(0),
+      unprocessTime(0) {}
 
 // Adds the time `step` takes to `total` when timing is on.
 template <bool timed, typename Step>
@@ -50,7 +57,8 @@ u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide
     Move moves[MAX_MOVES];
     Move* end = moves;
     bool white = board->whiteToMove;
-    timedStep<timed>(movegenTime, [&] { end = generateNonCaptures(board, white, generateCaptures(board, white, moves)); });
+    timedStep<timed>(movegenTime,
+                     [&] { end = generateNonCaptures(board, white, generateCaptures(board, white, moves)); });
     short king = white ? WHITE_KING : BLACK_KING;
     u64 total = 0;
     for (Move* m = moves; m < end; m++) {

@@ -202,7 +202,8 @@ int getSearchDepthWithExtensions(short& depth, ChessBoard*& board, int& move) {
 }
 
 bool shouldDoNullMove(ChessBoard* board, search_info* info) {
-    return !board->whiteInCheck && !board->blackInCheck && !info->nullMoveInProgress && board->gamePhase != ENDGAME_PHASE;
+    return !board->whiteInCheck && !board->blackInCheck && !info->nullMoveInProgress &&
+           board->gamePhase != ENDGAME_PHASE;
 }
 
 // Takes back a made move (or null move) when it leaves scope, so that a
@@ -464,7 +465,8 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         timeToNextCheck = TIME_CHECK_INTERVAL;
         int alpha = haveScore ? lastScore - 50 : -INFINITE_SCORE;
         int beta = haveScore ? lastScore + 50 : INFINITE_SCORE;
-        int score = alphaBetaSearch(board, (short)depth, (short)depth, 0, true, alpha, beta, &info, &statistics, options);
+        int score =
+            alphaBetaSearch(board, (short)depth, (short)depth, 0, true, alpha, beta, &info, &statistics, options);
         if ((score == alpha && alpha != -INFINITE_SCORE) || (score == beta && beta != INFINITE_SCORE)) {
             haveScore = false;
             depth--;

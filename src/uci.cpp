@@ -169,7 +169,8 @@ void UciModule::commandPosition(const std::vector<std::string>& words) {
     } else if (words.size() > 2 && words[1] == "fen") {
         fen = joinWords(words, 2, movesAt);
     } else {
-        sendInfoString("position needs startpos or fen FEN, then optionally moves: " + joinWords(words, 0, words.size()));
+        sendInfoString("position needs startpos or fen FEN, then optionally moves: " +
+                       joinWords(words, 0, words.size()));
         return;
     }
     std::unique_ptr<ChessBoard> position = newChessBoard();
@@ -256,7 +257,8 @@ void UciModule::parseGoLimits(const std::vector<std::string>& words, UciGoLimits
             limits.ponder = true;
             continue;
         }
-        static const char* const NUMERIC[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes"};
+        static const char* const NUMERIC[] = {"wtime",     "btime",    "winc",  "binc",
+                                              "movestogo", "movetime", "depth", "nodes"};
         bool numeric = std::find_if(std::begin(NUMERIC), std::end(NUMERIC),
                                     [&](const char* name) { return word == name; }) != std::end(NUMERIC);
         if (!numeric) {
@@ -297,7 +299,9 @@ Move UciModule::searchForMove(const UciGoLimits& limits) {
     options.maxDepth = limits.depth;
     options.maxNodes = limits.nodes;
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
-                                  search_options* searchOptions) { return answerDuringSearch(line, info, searchOptions); };
+                                  search_options* searchOptions) {
+        return answerDuringSearch(line, info, searchOptions);
+    };
     options.iterationListener = [this](int depth, int score, MoveLinkedList& line, const search_statistics& stats,
                                        double seconds) { sendIteration(depth, score, line, stats, seconds); };
     Move move = ownBook ? getMove(board.get(), &options) : getMoveWithoutBook(board.get(), &options);

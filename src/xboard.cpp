@@ -464,7 +464,9 @@ void XboardModule::sendBoardInformation(ChessBoard* board) {
         case WHITE_MATES: std::cout << "result 1-0 {White mates}" << std::endl; break;
         case BLACK_MATES: std::cout << "result 0-1 {Black mates}" << std::endl; break;
         case STALEMATE: std::cout << "result 1/2-1/2 {Draw}" << std::endl; break;
-        case INSUFFICIENT_MATERIAL: std::cout << "result 1/2-1/2 {Lack of material to force checkmate}" << std::endl; break;
+        case INSUFFICIENT_MATERIAL:
+            std::cout << "result 1/2-1/2 {Lack of material to force checkmate}" << std::endl;
+            break;
         default: break;
     }
 }

@@ -178,21 +178,22 @@ TEST(Board, LoaderErrorsAreReportedOnStandardError) {
         {"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "error in FEN notation!  column too wide -- 8\n"},
         {"8/8/8/8/8/8/8/7pp w - - 0 1", "error in FEN notation!  column too wide -- 16\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "error in FEN -- couldn't determine whose turn\n"},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq - 0 1",
-         "error in FEN -- no whitespace after whose turn\n"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq - 0 1", "error in FEN -- no whitespace after whose turn\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b- - 0 1", "error in FEN -- no whitespace after whose turn\n"},
         // Texts that end too early or describe more than the board.
         {"", "error in FEN -- the text ends before its en passant field\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "error in FEN -- the text ends before its en passant field\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR ", "error in FEN -- the text ends before its en passant field\n"},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "error in FEN -- the text ends before its en passant field\n"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
+         "error in FEN -- the text ends before its en passant field\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",
          "error in FEN -- the text ends before its en passant field\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq ",
          "error in FEN -- the text ends before its en passant field\n"},
         {"8/8/8/8/8/8/8/8/8 w - - 0 1", "error in FEN notation!  more than eight ranks\n"},
         {"8/8/8/8/8/8/8/8/ w - - 0 1", "error in FEN notation!  more than eight ranks\n"},
-        {"8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8 w - - 0 1",
+        {"8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8 w - "
+         "- 0 1",
          "error in FEN notation!  more than eight ranks\n"},
         {"8/8/8/8/8/8/8/9 w - - 0 1", "error in FEN notation!  9 is no count of empty squares\n"},
         {"8/8/8/8/8/8/8/p8 w - - 0 1", "error in FEN notation!  more than eight squares in the last rank\n"},
@@ -417,8 +418,10 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         bool equal;
     } cases[] = {
         {[](ChessBoard* b) { b->blackBishops ^= 1; }, "Black bishops not equal\n", false},
-        {[](ChessBoard* b) { b->blackCanCastleKingside = false; }, "different black can castle kingside values\n", false},
-        {[](ChessBoard* b) { b->blackCanCastleQueenside = false; }, "different black can castle queenside values\n", false},
+        {[](ChessBoard* b) { b->blackCanCastleKingside = false; }, "different black can castle kingside values\n",
+         false},
+        {[](ChessBoard* b) { b->blackCanCastleQueenside = false; }, "different black can castle queenside values\n",
+         false},
         {[](ChessBoard* b) { b->blackKing = 0; }, "Black kings not equal\n", false},
         {[](ChessBoard* b) { b->blackKnights = 0; }, "black knights not equal\n", false},
         {[](ChessBoard* b) { b->blackPieces = 0; }, "black pieces not equal\n", false},
@@ -433,8 +436,10 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         {[](ChessBoard* b) { b->occupied45R = 0; }, "", false},
         {[](ChessBoard* b) { b->occupied90R = 0; }, "", false},
         {[](ChessBoard* b) { b->whiteBishops = 0; }, "", false},
-        {[](ChessBoard* b) { b->whiteCanCastleKingside = false; }, "different white can castle kingside values\n", false},
-        {[](ChessBoard* b) { b->whiteCanCastleQueenside = false; }, "different white can castle queenside values\n", false},
+        {[](ChessBoard* b) { b->whiteCanCastleKingside = false; }, "different white can castle kingside values\n",
+         false},
+        {[](ChessBoard* b) { b->whiteCanCastleQueenside = false; }, "different white can castle queenside values\n",
+         false},
         {[](ChessBoard* b) { b->gamePhase = 2; }, "different game phases\n", false},
         {[](ChessBoard* b) { b->whiteKing = 0; }, "", false},
         {[](ChessBoard* b) { b->whiteKnights = 0; }, "", false},
@@ -457,7 +462,11 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         {[](ChessBoard* b) { b->zobristKeyHistory[3] = 99; }, "", true},
         {[](ChessBoard* b) { b->miscInfoHistory[0].enPassantOffset = 5; }, "", true},
         // The first difference in the order wins.
-        {[](ChessBoard* b) { b->whiteRooks = 0; b->blackRooks = 0; }, "black rooks not equal\n", false},
+        {[](ChessBoard* b) {
+             b->whiteRooks = 0;
+             b->blackRooks = 0;
+         },
+         "black rooks not equal\n", false},
     };
     std::unique_ptr<ChessBoard> reference = loadBoard(START_POSITION);
     EXPECT_TRUE(boardsEqual(reference.get(), reference.get()));

@@ -177,7 +177,8 @@ TEST(MoveGen, CastlingConditions) {
         ranks.push_back(placement.substr(start));
         std::string mirrored;
         for (int r = 7; r >= 0; r--) {
-            for (char ch : ranks[r]) mirrored += std::isalpha(ch) ? (char)(std::isupper(ch) ? std::tolower(ch) : std::toupper(ch)) : ch;
+            for (char ch : ranks[r])
+                mirrored += std::isalpha(ch) ? (char)(std::isupper(ch) ? std::tolower(ch) : std::toupper(ch)) : ch;
             if (r) mirrored += "/";
         }
         std::string mirroredRights;

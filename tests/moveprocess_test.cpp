@@ -416,8 +416,9 @@ TEST(MoveProcess, SanityCheckAcceptsFittingMoves) {
 TEST(MoveProcessDeathTest, SanityCheckStopsOnAMoveThatDoesNotFit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::unique_ptr<ChessBoard> b = loadBoard("4k3/1P6/8/3pP3/8/8/8/4K3 w - - 0 1");
-    EXPECT_DEATH(sanityCheckMove(b.get(), makeMoveWord(2, sq("e5"), sq("e6"))),
-                 "internal error: moved piece is not at that square: Ne6\nFROM : e5\nTO : e6\n\\.\\.\\.\\.k\\.\\.\\.\n");
+    EXPECT_DEATH(
+        sanityCheckMove(b.get(), makeMoveWord(2, sq("e5"), sq("e6"))),
+        "internal error: moved piece is not at that square: Ne6\nFROM : e5\nTO : e6\n\\.\\.\\.\\.k\\.\\.\\.\n");
     EXPECT_DEATH(sanityCheckMove(b.get(), makeMoveWord(3, sq("e1"), sq("e2"), 0, 7)),
                  "internal error: promotion a piece that is not a pawn: Ke2=Q\nFROM : e1\nTO : e2\n");
     EXPECT_DEATH(sanityCheckMove(b.get(), makeMoveWord(1, sq("e5"), sq("d6"), 1)),

@@ -104,7 +104,8 @@ TEST_F(OpeningBook, FileWithOnlyTheEndMarkerGivesNoMoves) {
 TEST_F(OpeningBook, UnreadableFileIsReportedAndLeavesTheBookEmpty) {
     std::string dir = makeTempDir();
     for (const std::string& path : {dir + "/missing.dat", dir}) {
-        EXPECT_EQ(load(path, false), "loading opening book " + path + "...\ncould not load opening book " + path + "\n");
+        EXPECT_EQ(load(path, false),
+                  "loading opening book " + path + "...\ncould not load opening book " + path + "\n");
         EXPECT_TRUE(openingBook.empty());
     }
 }
