@@ -22,7 +22,9 @@ deps:
 $(BUILD_DIR)/Makefile: CMakeLists.txt
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-build: deps $(BUILD_DIR)/Makefile
+# Builds only; the targets that run or install (run, test, book, install)
+# first check the packages through deps.
+build: $(BUILD_DIR)/Makefile
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The default opening book, from the ECO file of scid-data (part of build too).
@@ -43,12 +45,12 @@ uninstall:
 
 # The build talks on standard error, so that standard output is the engine's alone.
 run:
-	@$(MAKE) --no-print-directory build >&2
+	@$(MAKE) --no-print-directory deps build >&2
 	@./$(BUILD_DIR)/zorv $(ARGS)
 
-test: test-release test-sanitize test-fuzz
+test: deps test-release test-sanitize test-fuzz
 
-test-release: build
+test-release: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 $(SANITIZE_DIR)/Makefile: CMakeLists.txt
@@ -70,7 +72,7 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	./scripts/run-fuzz.sh $(TEST_FUZZ_SECONDS) $(FUZZ_DIR)
 
-bench: build
+bench: deps build
 	./$(BUILD_DIR)/bench/zorv_bench
 
 clean:

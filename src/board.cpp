@@ -1,7 +1,6 @@
 #include "board.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -9,7 +8,10 @@
 #include "commonboards.h"
 #include "moveprocess.h"
 #include "movegen.h"
-#include "transpositiontable.h"
+
+// The transposition table's generation flag, flipped by every position load;
+// the board needs nothing else of the table.
+extern bool ancientSwitch;
 
 std::unique_ptr<ChessBoard> newChessBoard() { return std::unique_ptr<ChessBoard>(new ChessBoard()); }
 
@@ -24,7 +26,7 @@ bool initialize_board(ChessBoard* board) {
     board->whiteCanCastleKingside = board->whiteCanCastleQueenside = false;
     board->blackCanCastleKingside = board->blackCanCastleQueenside = false;
     board->whiteHasCastled = board->blackHasCastled = false;
-    board->gamePhase = 1;
+    board->gamePhase = OPENING_PHASE;
     board->halfMoveClock = 0;
     board->fullMoveNumber = 1;
     board->enPassantOffset = -1;
@@ -59,7 +61,8 @@ static bool placePieces(ChessBoard* board, const std::string& fen, size_t& i) {
         if (c == '/') {
             if (row == 7) return fenError("error in FEN notation!  more than eight ranks");
             if (column < BOARD_SQUARES_PER_RANK)
-                return fenError("error in FEN notation!  rank " + int_to_string(8 - row) + " has fewer than eight squares");
+                return fenError("error in FEN notation!  rank " + int_to_string(8 - row) +
+                                " has fewer than eight squares");
             row++;
             column = 0;
             continue;
@@ -334,16 +337,19 @@ static int promotedMen(u64 knights, u64 bishops, u64 rooks, u64 queens) {
 
 static const char* sideCountFault(u64 men, u64 pawns, int promoted, bool white) {
     if (NumOnes(men) > MAX_MEN_PER_SIDE) return white ? "White has more than 16 men" : "Black has more than 16 men";
-    if (NumOnes(pawns) > MAX_PAWNS_PER_SIDE) return white ? "White has more than 8 pawns" : "Black has more than 8 pawns";
+    if (NumOnes(pawns) > MAX_PAWNS_PER_SIDE)
+        return white ? "White has more than 8 pawns" : "Black has more than 8 pawns";
     if (promoted > MAX_PAWNS_PER_SIDE - NumOnes(pawns))
-        return white ? "White has more promoted men than missing pawns" : "Black has more promoted men than missing pawns";
+        return white ? "White has more promoted men than missing pawns"
+                     : "Black has more promoted men than missing pawns";
     return nullptr;
 }
 
 const char* unplayablePositionFault(ChessBoard* board) {
     if (NumOnes(board->whiteKing) != 1) return "White has not exactly one king";
     if (NumOnes(board->blackKing) != 1) return "Black has not exactly one king";
-    if ((board->whitePawns | board->blackPawns) & FIRST_AND_LAST_RANKS) return "a pawn stands on the first or last rank";
+    if ((board->whitePawns | board->blackPawns) & FIRST_AND_LAST_RANKS)
+        return "a pawn stands on the first or last rank";
     const char* fault = sideCountFault(board->whitePieces, board->whitePawns,
                                        promotedMen(board->whiteKnights, board->whiteBishops, board->whiteRooks,
                                                    board->whiteQueens),
@@ -471,9 +477,11 @@ bool checkForInsufficientMatingMaterial(ChessBoard* board) {
     if (blackBishops == 0 && whiteBishops <= 1) return true;
     if (whiteBishops == 0 && blackBishops <= 1) return true;
     auto onlyOn = [](u64 bishops, u64 colour, u64 other) { return (bishops & colour) && !(bishops & other); };
-    if (onlyOn(board->whiteBishops, lightSquares, darkSquares) && onlyOn(board->blackBishops, lightSquares, darkSquares))
+    if (onlyOn(board->whiteBishops, lightSquares, darkSquares) &&
+        onlyOn(board->blackBishops, lightSquares, darkSquares))
         return true;
-    if (onlyOn(board->whiteBishops, darkSquares, lightSquares) && onlyOn(board->blackBishops, darkSquares, lightSquares))
+    if (onlyOn(board->whiteBishops, darkSquares, lightSquares) &&
+        onlyOn(board->blackBishops, darkSquares, lightSquares))
         return true;
     return false;
 }
@@ -505,10 +513,11 @@ static bool hasLegalMove(ChessBoard* board) {
 }
 
 int getGameResult(ChessBoard* board) {
-    if (checkForInsufficientMatingMaterial(board)) return 3;
-    if (hasLegalMove(board)) return 0;
-    if (isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING)) return board->whiteToMove ? -1 : 1;
-    return 2;
+    if (checkForInsufficientMatingMaterial(board)) return INSUFFICIENT_MATERIAL;
+    if (hasLegalMove(board)) return GAME_GOES_ON;
+    if (isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING))
+        return board->whiteToMove ? BLACK_MATES : WHITE_MATES;
+    return STALEMATE;
 }
 
 int pieceMaterial(ChessBoard* board, bool white) {
@@ -520,40 +529,35 @@ int pieceMaterial(ChessBoard* board, bool white) {
 }
 
 void setGamePhase(ChessBoard* board) {
-    if (board->gamePhase == 1 || board->gamePhase == 3) return;
-    if (pieceMaterial(board, true) <= 800 && pieceMaterial(board, false) <= 800) board->gamePhase = 3;
-    else if (board->blackPieces == (board->blackPawns | board->blackKing)) board->gamePhase = 3;
-    else if (board->whitePieces == (board->whitePawns | board->whiteKing)) board->gamePhase = 3;
+    if (board->gamePhase == OPENING_PHASE || board->gamePhase == ENDGAME_PHASE) return;
+    if (pieceMaterial(board, true) <= 800 && pieceMaterial(board, false) <= 800) board->gamePhase = ENDGAME_PHASE;
+    else if (board->blackPieces == (board->blackPawns | board->blackKing)) board->gamePhase = ENDGAME_PHASE;
+    else if (board->whitePieces == (board->whitePawns | board->whiteKing)) board->gamePhase = ENDGAME_PHASE;
 }
 
 // ---- Consistency checks ----
 
-static void fail(const std::string& message) {
-    std::cerr << message << std::endl;
-    raise(SIGABRT);
-}
-
 static void checkPiece(ChessBoard* board, short square) {
     u64 m = MASK[square];
     switch (board->boardContents[square]) {
-        case WHITE_PAWN: if (!(board->whitePawns & m)) fail("error with white pawns"); break;
-        case WHITE_KNIGHT: if (!(board->whiteKnights & m)) fail("error with white knights"); break;
-        case WHITE_BISHOP: if (!(board->whiteBishops & m)) fail("error with white bishops"); break;
-        case WHITE_ROOK: if (!(board->whiteRooks & m)) fail("error with white rook"); break;
-        case WHITE_QUEEN: if (!(board->whiteQueens & m)) fail("error with white queens"); break;
+        case WHITE_PAWN: if (!(board->whitePawns & m)) abortWith("error with white pawns"); break;
+        case WHITE_KNIGHT: if (!(board->whiteKnights & m)) abortWith("error with white knights"); break;
+        case WHITE_BISHOP: if (!(board->whiteBishops & m)) abortWith("error with white bishops"); break;
+        case WHITE_ROOK: if (!(board->whiteRooks & m)) abortWith("error with white rook"); break;
+        case WHITE_QUEEN: if (!(board->whiteQueens & m)) abortWith("error with white queens"); break;
         case WHITE_KING:
-            if (!(board->whiteKing & m) || board->whiteKingOffset != square) fail("error with white kings");
+            if (!(board->whiteKing & m) || board->whiteKingOffset != square) abortWith("error with white kings");
             break;
-        case BLACK_PAWN: if (!(board->blackPawns & m)) fail("error with black pawns"); break;
-        case BLACK_KNIGHT: if (!(board->blackKnights & m)) fail("error with black knights"); break;
-        case BLACK_BISHOP: if (!(board->blackBishops & m)) fail("error with black bishops"); break;
-        case BLACK_ROOK: if (!(board->blackRooks & m)) fail("error with black rooks"); break;
-        case BLACK_QUEEN: if (!(board->blackQueens & m)) fail("error with black queens"); break;
+        case BLACK_PAWN: if (!(board->blackPawns & m)) abortWith("error with black pawns"); break;
+        case BLACK_KNIGHT: if (!(board->blackKnights & m)) abortWith("error with black knights"); break;
+        case BLACK_BISHOP: if (!(board->blackBishops & m)) abortWith("error with black bishops"); break;
+        case BLACK_ROOK: if (!(board->blackRooks & m)) abortWith("error with black rooks"); break;
+        case BLACK_QUEEN: if (!(board->blackQueens & m)) abortWith("error with black queens"); break;
         case BLACK_KING:
             if (!(board->blackKing & m))
-                fail("error with black kings -- \n" + bitboard_to_string(board->blackKing) + "\n" +
+                abortWith("error with black kings -- \n" + bitboard_to_string(board->blackKing) + "\n" +
                      offset_to_string(square));
-            if (board->blackKingOffset != square) fail("error with black king offset");
+            if (board->blackKingOffset != square) abortWith("error with black king offset");
             break;
         default: break;
     }
@@ -567,12 +571,12 @@ static void checkOccupancy(ChessBoard* board, short square, ChessBoard* other) {
                               ", but is empty in the occupied map\n" + board_to_string(board) + "\n" +
                               bitboard_to_string(board->blackPawns) + "\n" + bitboard_to_string(board->occupied);
         if (other) message += "\n" + board_to_string(other);
-        fail(message);
+        abortWith(message);
     }
-    if (!full && (board->occupied & MASK[square])) fail("error with occupied at " + offset_to_string(square));
-    if (full != bool(board->occupied45L & MASK[rotate45L[square]])) fail("error with occupied45L");
-    if (full != bool(board->occupied45R & MASK[rotate45R[square]])) fail("error with occupied45R");
-    if (full != bool(board->occupied90R & MASK[rotate90R[square]])) fail("error with occupied90R");
+    if (!full && (board->occupied & MASK[square])) abortWith("error with occupied at " + offset_to_string(square));
+    if (full != bool(board->occupied45L & MASK[rotate45L[square]])) abortWith("error with occupied45L");
+    if (full != bool(board->occupied45R & MASK[rotate45R[square]])) abortWith("error with occupied45R");
+    if (full != bool(board->occupied90R & MASK[rotate90R[square]])) abortWith("error with occupied90R");
 }
 
 bool internalConsistencyCheck(ChessBoard* board, ChessBoard* other) {
@@ -593,8 +597,10 @@ static bool differs(const T& a, const T& b, const char* message) {
 bool boardsEqual(ChessBoard* a, ChessBoard* b) {
     if (a == b) return true;
     if (differs(a->blackBishops, b->blackBishops, "Black bishops not equal")) return false;
-    if (differs(a->blackCanCastleKingside, b->blackCanCastleKingside, "different black can castle kingside values")) return false;
-    if (differs(a->blackCanCastleQueenside, b->blackCanCastleQueenside, "different black can castle queenside values")) return false;
+    if (differs(a->blackCanCastleKingside, b->blackCanCastleKingside, "different black can castle kingside values"))
+        return false;
+    if (differs(a->blackCanCastleQueenside, b->blackCanCastleQueenside, "different black can castle queenside values"))
+        return false;
     if (differs(a->blackKing, b->blackKing, "Black kings not equal")) return false;
     if (differs(a->blackKnights, b->blackKnights, "black knights not equal")) return false;
     if (a->blackPawns != b->blackPawns) {
@@ -620,8 +626,10 @@ bool boardsEqual(ChessBoard* a, ChessBoard* b) {
     if (differs(a->occupied45R, b->occupied45R, nullptr)) return false;
     if (differs(a->occupied90R, b->occupied90R, nullptr)) return false;
     if (differs(a->whiteBishops, b->whiteBishops, nullptr)) return false;
-    if (differs(a->whiteCanCastleKingside, b->whiteCanCastleKingside, "different white can castle kingside values")) return false;
-    if (differs(a->whiteCanCastleQueenside, b->whiteCanCastleQueenside, "different white can castle queenside values")) return false;
+    if (differs(a->whiteCanCastleKingside, b->whiteCanCastleKingside, "different white can castle kingside values"))
+        return false;
+    if (differs(a->whiteCanCastleQueenside, b->whiteCanCastleQueenside, "different white can castle queenside values"))
+        return false;
     if (differs(a->gamePhase, b->gamePhase, "different game phases")) return false;
     if (differs(a->whiteKing, b->whiteKing, nullptr)) return false;
     if (differs(a->whiteKnights, b->whiteKnights, nullptr)) return false;

@@ -84,6 +84,8 @@ std::unique_ptr<ChessBoard> newChessBoard();
 
 // Board set-up and text forms.
 bool initialize_board(ChessBoard* board);
+// The standard starting position.
+const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 bool loadBoardFromFEN(ChessBoard* board, std::string fen);
 std::string board_to_string(ChessBoard* board);
 void board_to_string_internal(ChessBoard* board, std::string& diagram, std::string& fen);
@@ -150,7 +152,17 @@ bool isKingInCheck(ChessBoard* board, short kingCode);
 bool sideToMoveIsInCheck(ChessBoard* board);
 bool isNotPawnMoveOrCapture(Move move);
 
-// Game status.
+// Game status: the codes getGameResult answers.
+const int GAME_GOES_ON = 0;
+const int WHITE_MATES = 1;
+const int BLACK_MATES = -1;
+const int STALEMATE = 2;
+const int INSUFFICIENT_MATERIAL = 3;
+// The values of gamePhase: 1 when a position is loaded, 2 once a search
+// starts, 3 from the endgame on.
+const short OPENING_PHASE = 1;
+const short MIDDLEGAME_PHASE = 2;
+const short ENDGAME_PHASE = 3;
 bool checkForInsufficientMatingMaterial(ChessBoard* board);
 int getGameResult(ChessBoard* board);
 void setGamePhase(ChessBoard* board);

@@ -257,7 +257,8 @@ ReadSummary addGames(const std::string& text, GameTextFormat format, const std::
                 begin(token.line);
                 if (token.text.compare(0, 4, "FEN ") == 0) {
                     size_t open = token.text.find('"'), close = token.text.rfind('"');
-                    if (open != std::string::npos && close > open) game.fen = token.text.substr(open + 1, close - open - 1);
+                    if (open != std::string::npos && close > open)
+                        game.fen = token.text.substr(open + 1, close - open - 1);
                 }
                 break;
             case TokenKind::String:

@@ -160,3 +160,8 @@ void setupLogging(std::string fileName) {
     logger.addAppender(appender);
     logger.setLogLevel(log4cplus::DEBUG_LOG_LEVEL);
 }
+
+void abortWith(const std::string& message) {
+    std::cerr << message << std::endl;
+    std::abort();
+}

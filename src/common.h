@@ -76,5 +76,9 @@ const std::streamsize MAX_LINE_LENGTH = 64 * 1024;
 const std::streamsize MAX_SKIPPED_LENGTH = 64 * 1024 * 1024;
 std::istream& readTextLine(std::istream& in, std::string& line, const std::string& fileName);
 
+// An internal inconsistency: writes `message` to standard error and stops the
+// process with the abort signal.
+[[noreturn]] void abortWith(const std::string& message);
+
 // Creates (or empties) the run mode's log file; nothing is logged to it.
 void setupLogging(std::string fileName);

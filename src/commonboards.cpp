@@ -71,8 +71,6 @@ const short shift45L[64] = {
     7,  11, 16, 22, 29, 36, 42, 47, 4,  7,  11, 16, 22, 29, 36, 42,
     2,  4,  7,  11, 16, 22, 29, 36, 1,  2,  4,  7,  11, 16, 22, 29};
 
-static const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 void initialize_common_boards() {
     initializeZobristArray();
     initializeMask();
@@ -93,7 +91,7 @@ void initialize_common_boards() {
         if ((s / 8 + s % 8) % 2 == 0) lightSquares |= (u64)1 << s;
         else darkSquares |= (u64)1 << s;
     }
-    loadBoardFromFEN(&defaultStartingBoard, START_FEN);
+    loadBoardFromFEN(&defaultStartingBoard, START_POSITION);
     centerSquares = 0;
     for (int s : {19, 20, 27, 28, 35, 36, 43, 44}) centerSquares |= MASK[s];
 }

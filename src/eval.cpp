@@ -186,10 +186,10 @@ int do_evaluateBoard(ChessBoard* board, std::ostream* out) {
     int position = getPositionScore<verbose>(board, out);
     if (verbose) *out << "position score: " << position << std::endl;
     switch (getGameResult(board)) {
-        case 1: return board->whiteToMove ? 15000 : -15000;
-        case -1: return board->whiteToMove ? -15000 : 15000;
-        case 2:
-        case 3: return 0;
+        case WHITE_MATES: return board->whiteToMove ? MATE_SCORE : -MATE_SCORE;
+        case BLACK_MATES: return board->whiteToMove ? -MATE_SCORE : MATE_SCORE;
+        case STALEMATE:
+        case INSUFFICIENT_MATERIAL: return 0;
         default: break;
     }
     if (verbose) *out << "total board score: " << material + position << std::endl;
@@ -214,7 +214,7 @@ static int listScore(const PieceList& list, int value, const int* table, bool wh
 static int kingSquareScore(ChessBoard* board, bool white) {
     short king = white ? board->whiteKingOffset : board->blackKingOffset;
     if (king < 0) return 0;
-    const int* table = board->gamePhase == 3 ? KingSquareValue_Endgame : KingSquareValue_Middlegame;
+    const int* table = board->gamePhase == ENDGAME_PHASE ? KingSquareValue_Endgame : KingSquareValue_Middlegame;
     return table[white ? king : offset_vflip(king)];
 }
 
@@ -238,9 +238,9 @@ int getBlackMaterialScore(ChessBoard* board) {
 
 static const char* phaseName(short phase) {
     switch (phase) {
-        case 1: return "opening";
-        case 2: return "middlegame";
-        case 3: return "endgame";
+        case OPENING_PHASE: return "opening";
+        case MIDDLEGAME_PHASE: return "middlegame";
+        case ENDGAME_PHASE: return "endgame";
         default: return "";
     }
 }
@@ -295,7 +295,7 @@ int getPassedPawnScore(ChessBoard* board, bool white) {
         if (passedMask[square] & enemy) continue;
         if (doubledMask[square] & own) continue;
         int scale = rankScale[7 - square / 8];
-        if (board->gamePhase == 3) sum += scale * passedPawnBonus;
+        if (board->gamePhase == ENDGAME_PHASE) sum += scale * passedPawnBonus;
         else sum = (int)(sum + passedPawnBonus * 0.25 * scale);
     }
     return sum;
@@ -304,7 +304,7 @@ int getPassedPawnScore(ChessBoard* board, bool white) {
 int getKingPlacementScore(ChessBoard* board, bool white) {
     short king = white ? board->whiteKingOffset : board->blackKingOffset;
     if (king < 0) return 0;
-    if (board->gamePhase == 3) return endgameKingPositionalBonusScale[king] * endgameCentralizedKingBonus;
+    if (board->gamePhase == ENDGAME_PHASE) return endgameKingPositionalBonusScale[king] * endgameCentralizedKingBonus;
     int score = middlegameKingPositionalBonusScale[king] * middlegameKingCornerBonus +
                 getKingPawnPlacementScore(board, white);
     bool castled = white ? board->whiteHasCastled : board->blackHasCastled;

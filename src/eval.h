@@ -43,6 +43,9 @@ struct EvalInformation {
     PieceList blackQueenList;
 };
 
+// The score of a position where the side to move has mated (negative: is mated).
+const int MATE_SCORE = 15000;
+
 template <bool verbose>
 int evaluateBoard(ChessBoard* board, std::ostream* out = nullptr);
 template <bool verbose>

@@ -1,16 +1,10 @@
 #include "moveprocess.h"
 
 #include <array>
-#include <csignal>
 #include <iostream>
 
 #include "commonboards.h"
 #include "move.h"
-
-static void abortWith(const std::string& message) {
-    std::cerr << message << std::endl;
-    raise(SIGABRT);
-}
 
 // The history needs entry moveIndex + 1 for the position after the move.
 static inline bool historyFull(ChessBoard* board) { return board->moveIndex + 1 >= HISTORY_SIZE; }
@@ -478,11 +472,8 @@ void unprocessNullMove(ChessBoard* board) {
 }
 
 static void failSanity(ChessBoard* board, const std::string& message, Move move, const std::string& extra) {
-    std::cerr << message << MoveToString(move) << "\nFROM : " << offset_to_string((short)moveFrom(move))
-              << "\nTO : " << offset_to_string((short)moveTo(move)) << "\n"
-              << extra << board_to_string(board) << std::endl;
-    raise(SIGABRT);
-    throw InternalEngineError();
+    abortWith(message + MoveToString(move) + "\nFROM : " + offset_to_string((short)moveFrom(move)) +
+              "\nTO : " + offset_to_string((short)moveTo(move)) + "\n" + extra + board_to_string(board));
 }
 
 void sanityCheckMove(ChessBoard* board, Move move) {

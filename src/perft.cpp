@@ -6,13 +6,17 @@
 
 #include "movegen.h"
 #include "moveprocess.h"
+#include "search.h"
 
 PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide)
-    : fen(fen), depth(depth), verbose(verbose), divide(divide), accepted(false), movegenTime(0), processTime(0), unprocessTime(0) {}
-
-static double secondsBetween(const timeval& from, const timeval& to) {
-    return (to.tv_sec - from.tv_sec) + (to.tv_usec - from.tv_usec) / 1000000.0;
-}
+    : fen(fen),
+      depth(depth),
+      verbose(verbose),
+      divide(divide),
+      accepted(false),
+      movegenTime(0),
+      processTime(0),
+      unprocessTime(0) {}
 
 // Adds the time `step` takes to `total` when timing is on.
 template <bool timed, typename Step>
@@ -25,7 +29,7 @@ static inline void timedStep(double& total, Step step) {
     gettimeofday(&before, nullptr);
     step();
     gettimeofday(&after, nullptr);
-    total += secondsBetween(before, after);
+    total += getSecondsDiff(&before, &after);
 }
 
 void PerftModule::run() {
@@ -39,7 +43,7 @@ void PerftModule::run() {
         gettimeofday(&start, nullptr);
         u64 count = verbose ? perft<true>(board.get(), d, d, divide) : perft<false>(board.get(), d, d, divide);
         gettimeofday(&end, nullptr);
-        std::cout << d << "   " << secondsBetween(start, end) << "   " << count;
+        std::cout << d << "   " << getSecondsDiff(&start, &end) << "   " << count;
         if (verbose)
             std::cout << " (movegen: " << movegenTime << ", process: " << processTime
                       << ", unprocess: " << unprocessTime << ")";
@@ -53,7 +57,8 @@ u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide
     Move moves[MAX_MOVES];
     Move* end = moves;
     bool white = board->whiteToMove;
-    timedStep<timed>(movegenTime, [&] { end = generateNonCaptures(board, white, generateCaptures(board, white, moves)); });
+    timedStep<timed>(movegenTime,
+                     [&] { end = generateNonCaptures(board, white, generateCaptures(board, white, moves)); });
     short king = white ? WHITE_KING : BLACK_KING;
     u64 total = 0;
     for (Move* m = moves; m < end; m++) {

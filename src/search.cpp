@@ -146,8 +146,8 @@ Move* getAndSortMovesForBoard(ChessBoard* board, bool white, bool quiescent, int
 
 Move getNextMove(ChessBoard* board, bool white, bool quiescent, int ply) {
     int stage = board->nextMovePhase[ply];
-    if (stage == 2) board->nextMovePhase[ply] = stage = 3;
-    if (stage != 3) {
+    if (stage == PICKER_START) board->nextMovePhase[ply] = stage = PICKER_SERVING;
+    if (stage != PICKER_SERVING) {
         std::cerr << "don't know what to do!!  phase is " << stage << std::endl;
         return NO_MOVE;
     }
@@ -155,14 +155,14 @@ Move getNextMove(ChessBoard* board, bool white, bool quiescent, int ply) {
     if (board->nextMoveIndex[ply] == -1) {
         board->nextMoveEnd[ply] = getAndSortMovesForBoard(board, white, quiescent, ply);
         if (board->nextMoveEnd[ply] == row) {
-            board->nextMovePhase[ply] = 4;
+            board->nextMovePhase[ply] = PICKER_EXHAUSTED;
             return NO_MOVE;
         }
         board->nextMoveIndex[ply] = 0;
     }
     Move move = row[board->nextMoveIndex[ply]++];
     if (row + board->nextMoveIndex[ply] == board->nextMoveEnd[ply]) {
-        board->nextMovePhase[ply] = 4;
+        board->nextMovePhase[ply] = PICKER_EXHAUSTED;
         board->nextMoveIndex[ply] = -1;
         board->nextMoveEnd[ply] = row;
     }
@@ -202,8 +202,32 @@ int getSearchDepthWithExtensions(short& depth, ChessBoard*& board, int& move) {
 }
 
 bool shouldDoNullMove(ChessBoard* board, search_info* info) {
-    return !board->whiteInCheck && !board->blackInCheck && !info->nullMoveInProgress && board->gamePhase != 3;
+    return !board->whiteInCheck && !board->blackInCheck && !info->nullMoveInProgress &&
+           board->gamePhase != ENDGAME_PHASE;
 }
+
+// Takes back a made move (or null move) when it leaves scope, so that a
+// TimeoutException unwinding the search leaves every board as it found it.
+const Move NULL_MOVE_MADE = 0;
+class MadeMoveGuard {
+public:
+    MadeMoveGuard(ChessBoard* board, Move move) : board(board), move(move) {}
+    MadeMoveGuard(const MadeMoveGuard&) = delete;
+    MadeMoveGuard& operator=(const MadeMoveGuard&) = delete;
+    ~MadeMoveGuard() {
+        if (board) takeBack();
+    }
+    // Takes the move back now, on the normal path.
+    void takeBack() {
+        if (move == NULL_MOVE_MADE) unprocessNullMove(board);
+        else unprocessMove(board, move);
+        board = nullptr;
+    }
+
+private:
+    ChessBoard* board;
+    Move move;
+};
 
 static void storeScore(u64 key, int move, int depth, int score, short flag, search_statistics* stats) {
     transpositionTable.recordHash(key, move, (short)depth, (short)score, flag, stats);
@@ -230,14 +254,10 @@ static bool nullMoveFailsHigh(ChessBoard* board, short iterationDepth, short dep
     transpositionTable.prefetch(board->zobristHashKey);
     stats->nodes++;
     info->nullMoveInProgress = true;
-    try {
-        score = -alphaBetaSearch(board, iterationDepth, depth - 3, ply + 1, false, -beta, -alpha, info, stats, options);
-    } catch (TimeoutException&) {
-        unprocessNullMove(board);
-        throw;
-    }
+    MadeMoveGuard made(board, NULL_MOVE_MADE);
+    score = -alphaBetaSearch(board, iterationDepth, depth - 3, ply + 1, false, -beta, -alpha, info, stats, options);
     info->nullMoveInProgress = false;
-    unprocessNullMove(board);
+    made.takeBack();
     // The reduced search leaves its own depth behind (negative after a table
     // hit); the move ordering of this node needs this node's depth.
     board->searchDepth = depth;
@@ -249,7 +269,7 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
     short flag = UPPER_BOUND;
     u64 key = board->zobristHashKey;
     board->searchDepth = depth;
-    board->nextMovePhase[ply] = 0;
+    board->nextMovePhase[ply] = PICKER_NODE_ENTERED;
     board->nextMoveIndex[ply] = -1;
     countCallTowardsTimeCheck(board, info, stats, options);
     int tableScore;
@@ -264,7 +284,7 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
         storeScore(key, transpositionTable.getMove(key), 1, v, bound, stats);
         return v;
     }
-    board->nextMovePhase[ply] = 1;
+    board->nextMovePhase[ply] = PICKER_BEFORE_NULL_MOVE;
     int nullScore;
     if (shouldDoNullMove(board, info) &&
         nullMoveFailsHigh(board, iterationDepth, depth, ply, alpha, beta, nullScore, info, stats, options))
@@ -273,47 +293,43 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
     short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
     bool legalFound = false, repetition = false;
     Move bestMove = 0;
-    board->nextMovePhase[ply] = 2;
-    while (board->nextMovePhase[ply] != 4) {
+    board->nextMovePhase[ply] = PICKER_START;
+    while (board->nextMovePhase[ply] != PICKER_EXHAUSTED) {
         Move move = getNextMove(board, board->whiteToMove, false, ply);
         if (move == NO_MOVE) break;
         processMove(board, move);
+        MadeMoveGuard made(board, move);
         transpositionTable.prefetch(board->zobristHashKey);
         if (isNotPawnMoveOrCapture(move) && checkForRepetition(board)) repetition = true;
         stats->nodes++;
         if (isKingInCheck(board, ownKing)) {
-            unprocessMove(board, move);
+            made.takeBack();
             continue;
         }
-        try {
-            int childDepth = getSearchDepthWithExtensions(depth, board, move);
-            u64 nodesBefore = stats->nodes;
-            legalFound = true;
-            info->nullMoveInProgress = false;
-            int v = -alphaBetaSearch(board, iterationDepth, (short)childDepth, ply + 1, false, -beta, -alpha, info,
-                                     stats, options);
-            board->searchDepth = depth;
-            if (v >= beta) {
-                stats->cutoffs++;
-                unprocessMove(board, move);
-                addKillerMove(board, move, depth);
-                storeScore(key, move, depth, beta, LOWER_BOUND, stats);
-                return beta;
-            }
-            if (v > alpha) {
-                if (options->analysisMode && isRoot)
-                    reportRootImprovement(board, move, v, iterationDepth, info, stats, options);
-                alpha = v;
-                bestMove = move;
-                flag = EXACT_SCORE;
-            }
-            if (isRoot && options->printRootMoves)
-                printRootMove(board, move, v, stats->nodes - nodesBefore, iterationDepth);
-        } catch (TimeoutException&) {
-            unprocessMove(board, move);
-            throw;
+        int childDepth = getSearchDepthWithExtensions(depth, board, move);
+        u64 nodesBefore = stats->nodes;
+        legalFound = true;
+        info->nullMoveInProgress = false;
+        int v = -alphaBetaSearch(board, iterationDepth, (short)childDepth, ply + 1, false, -beta, -alpha, info,
+                                 stats, options);
+        board->searchDepth = depth;
+        if (v >= beta) {
+            stats->cutoffs++;
+            made.takeBack();
+            addKillerMove(board, move, depth);
+            storeScore(key, move, depth, beta, LOWER_BOUND, stats);
+            return beta;
         }
-        unprocessMove(board, move);
+        if (v > alpha) {
+            if (options->analysisMode && isRoot)
+                reportRootImprovement(board, move, v, iterationDepth, info, stats, options);
+            alpha = v;
+            bestMove = move;
+            flag = EXACT_SCORE;
+        }
+        if (isRoot && options->printRootMoves)
+            printRootMove(board, move, v, stats->nodes - nodesBefore, iterationDepth);
+        made.takeBack();
     }
     if (!legalFound) {
         alpha = isKingInCheck(board, ownKing) ? ply - MATE_SCORE : 0;
@@ -334,7 +350,7 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
     bool searchesMoves = ply < MAX_PLY;
     if (searchesMoves) {
         flag = UPPER_BOUND;
-        board->nextMovePhase[ply] = 0;
+        board->nextMovePhase[ply] = PICKER_NODE_ENTERED;
         board->nextMoveIndex[ply] = -1;
     }
     countCallTowardsTimeCheck(board, info, stats, options);
@@ -345,7 +361,7 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
     }
     board->searchDepth = -1;
     int e = evaluateBoard<false>(board);
-    if (e > 14000 || e < -14000) {
+    if (e > MATE_BOUND || e < -MATE_BOUND) {
         e = e > 0 ? e - ply : e + ply;
         storeScore(key, 0, 0, e, EXACT_SCORE, stats);
         return e;
@@ -361,24 +377,19 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
     }
     Move bestMove = 0;
     if (searchesMoves) {
-        board->nextMovePhase[ply] = 2;
-        while (board->nextMovePhase[ply] != 4) {
+        board->nextMovePhase[ply] = PICKER_START;
+        while (board->nextMovePhase[ply] != PICKER_EXHAUSTED) {
             Move move = getNextMove(board, board->whiteToMove, true, ply);
             if (move == NO_MOVE) continue;
             short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
             processMove(board, move);
+            MadeMoveGuard made(board, move);
             transpositionTable.prefetch(board->zobristHashKey);
             stats->nodes++;
             if (!isKingInCheck(board, ownKing)) {
-                int v;
-                try {
-                    v = -quiescentSearch(board, -beta, -alpha, ply + 1, info, stats, options);
-                } catch (TimeoutException&) {
-                    unprocessMove(board, move);
-                    throw;
-                }
+                int v = -quiescentSearch(board, -beta, -alpha, ply + 1, info, stats, options);
                 if (v >= beta) {
-                    unprocessMove(board, move);
+                    made.takeBack();
                     stats->cutoffs++;
                     storeScore(key, move, 1, beta, LOWER_BOUND, stats);
                     return beta;
@@ -389,7 +400,7 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
                     flag = EXACT_SCORE;
                 }
             }
-            unprocessMove(board, move);
+            made.takeBack();
         }
     }
     storeScore(key, bestMove, 1, alpha, flag, stats);
@@ -405,7 +416,7 @@ int getMove(ChessBoard* board, search_options* options) {
 }
 
 int getMoveWithoutBook(ChessBoard* board, search_options* options) {
-    board->gamePhase = 2;
+    board->gamePhase = MIDDLEGAME_PHASE;
     return getMoveFromSearch(board, options);
 }
 
@@ -456,7 +467,8 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         timeToNextCheck = TIME_CHECK_INTERVAL;
         int alpha = haveScore ? lastScore - 50 : -INFINITE_SCORE;
         int beta = haveScore ? lastScore + 50 : INFINITE_SCORE;
-        int score = alphaBetaSearch(board, (short)depth, (short)depth, 0, true, alpha, beta, &info, &statistics, options);
+        int score =
+            alphaBetaSearch(board, (short)depth, (short)depth, 0, true, alpha, beta, &info, &statistics, options);
         if ((score == alpha && alpha != -INFINITE_SCORE) || (score == beta && beta != INFINITE_SCORE)) {
             haveScore = false;
             depth--;

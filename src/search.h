@@ -10,6 +10,7 @@
 #include <sys/time.h>
 
 #include "board.h"
+#include "eval.h"
 #include "movelinkedlist.h"
 
 struct search_info;
@@ -69,10 +70,19 @@ struct search_statistics {
 
 class TimeoutException {};
 
+// The stages of the move picker at a ply (nextMovePhase): the search sets the
+// first three, the picker the last two; the move loop ends at PICKER_EXHAUSTED.
+const int PICKER_NODE_ENTERED = 0;
+const int PICKER_BEFORE_NULL_MOVE = 1;
+const int PICKER_START = 2;
+const int PICKER_SERVING = 3;
+const int PICKER_EXHAUSTED = 4;
+
 // A side mated p plies below the root scores p - MATE_SCORE; a root score
 // above FOUND_MATE_SCORE is a mate found for the side to move.
-const int MATE_SCORE = 15000;
-const int FOUND_MATE_SCORE = 14950;
+const int FOUND_MATE_SCORE = MATE_SCORE - 50;
+// An evaluation beyond MATE_BOUND is a mate on the board.
+const int MATE_BOUND = MATE_SCORE - 1000;
 
 extern int timeToNextCheck;
 extern std::deque<std::string> analysisMessages;

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -21,7 +20,6 @@
 
 namespace {
 
-const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const NULL_MOVE_TEXT = "0000";
 // A search without a clock runs until "stop", its depth or its node count ends it.
 const float NO_TIME_LIMIT = 1e9f;
@@ -80,12 +78,10 @@ bool sideToMoveInCheck(ChessBoard* board) {
     return isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING);
 }
 
-bool isPromotionLetter(char c) { return std::strchr("qrbn", c) != nullptr; }
-
 // The move that coordinate text names in the position, or NO_MOVE when it is
 // not one of the position's legal moves.
 Move legalMoveFromText(ChessBoard* board, const std::string& text) {
-    bool wellFormed = text.size() == 4 || (text.size() == 5 && isPromotionLetter(text[4]));
+    bool wellFormed = text.size() == 4 || (text.size() == 5 && promotionPieceOfLetter(text[4]) != 0);
     if (!wellFormed) return NO_MOVE;
     Move move = CoordStringToMove(board, text);
     return move != NO_MOVE && isLegalMove(board, move) ? move : NO_MOVE;
@@ -173,7 +169,8 @@ void UciModule::commandPosition(const std::vector<std::string>& words) {
     } else if (words.size() > 2 && words[1] == "fen") {
         fen = joinWords(words, 2, movesAt);
     } else {
-        sendInfoString("position needs startpos or fen FEN, then optionally moves: " + joinWords(words, 0, words.size()));
+        sendInfoString("position needs startpos or fen FEN, then optionally moves: " +
+                       joinWords(words, 0, words.size()));
         return;
     }
     std::unique_ptr<ChessBoard> position = newChessBoard();
@@ -260,7 +257,8 @@ void UciModule::parseGoLimits(const std::vector<std::string>& words, UciGoLimits
             limits.ponder = true;
             continue;
         }
-        static const char* const NUMERIC[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes"};
+        static const char* const NUMERIC[] = {"wtime",     "btime",    "winc",  "binc",
+                                              "movestogo", "movetime", "depth", "nodes"};
         bool numeric = std::find_if(std::begin(NUMERIC), std::end(NUMERIC),
                                     [&](const char* name) { return word == name; }) != std::end(NUMERIC);
         if (!numeric) {
@@ -301,7 +299,9 @@ Move UciModule::searchForMove(const UciGoLimits& limits) {
     options.maxDepth = limits.depth;
     options.maxNodes = limits.nodes;
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
-                                  search_options* searchOptions) { return answerDuringSearch(line, info, searchOptions); };
+                                  search_options* searchOptions) {
+        return answerDuringSearch(line, info, searchOptions);
+    };
     options.iterationListener = [this](int depth, int score, MoveLinkedList& line, const search_statistics& stats,
                                        double seconds) { sendIteration(depth, score, line, stats, seconds); };
     Move move = ownBook ? getMove(board.get(), &options) : getMoveWithoutBook(board.get(), &options);

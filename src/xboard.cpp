@@ -21,7 +21,6 @@ ChessBoard xboardBoard;
 
 namespace {
 
-const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // Analysis runs until a command arrives; this limit is never reached in practice.
 const float ANALYSIS_TIME_LIMIT = 2147483648.0f;
 // The limit of every move while the interface has sent no clock at all.
@@ -112,22 +111,36 @@ bool gameHasRoom(ChessBoard* board) { return board->moveIndex < MAX_GAME_MOVES; 
 
 }  // namespace
 
+namespace {
+
+struct PromotionLetter {
+    char letter;
+    int piece;
+};
+const PromotionLetter PROMOTION_LETTERS[] = {
+    {'q', WHITE_QUEEN}, {'r', WHITE_ROOK}, {'b', WHITE_BISHOP}, {'n', WHITE_KNIGHT}};
+
+}  // namespace
+
+int promotionPieceOfLetter(char letter) {
+    for (const PromotionLetter& p : PROMOTION_LETTERS)
+        if (p.letter == letter) return p.piece;
+    return 0;
+}
+
+char promotionLetterOfPiece(int piece) {
+    for (const PromotionLetter& p : PROMOTION_LETTERS)
+        if (p.piece == piece) return p.letter;
+    return 0;
+}
+
 Move CoordStringToMove(ChessBoard* board, std::string text) {
     if (text.size() < 4) return NO_MOVE;
     for (int i = 0; i < 4; i += 2)
         if (!isFileLetter(text[i]) || text[i + 1] < '1' || text[i + 1] > '8') return NO_MOVE;
     short from = string_to_offset(text.substr(0, 2));
     short to = string_to_offset(text.substr(2, 2));
-    int promotion = 0;
-    if (text.size() > 4) {
-        switch (text[4]) {
-            case 'q': promotion = 7; break;
-            case 'r': promotion = 6; break;
-            case 'b': promotion = 5; break;
-            case 'n': promotion = 2; break;
-            default: break;
-        }
-    }
+    int promotion = text.size() > 4 ? promotionPieceOfLetter(text[4]) : 0;
     int sign = board->whiteToMove ? 1 : -1;
     int piece = sign * board->boardContents[from];
     int captured = -sign * board->boardContents[to];
@@ -156,13 +169,8 @@ XboardModule::XboardModule()
 
 std::string XboardModule::MoveToXboardString(Move move) {
     std::string text = offset_to_string((short)moveFrom(move)) + offset_to_string((short)moveTo(move));
-    switch (movePromotion(move)) {
-        case 7: text += "q"; break;
-        case 2: text += "n"; break;
-        case 6: text += "r"; break;
-        case 5: text += "b"; break;
-        default: break;
-    }
+    char promotion = promotionLetterOfPiece(movePromotion(move));
+    if (promotion) text += promotion;
     return text;
 }
 
@@ -314,7 +322,7 @@ void XboardModule::protocolMove(std::string line) {
     internalConsistencyCheck(&xboardBoard, nullptr);
     std::cerr << board_to_string(&xboardBoard) << std::endl;
     sendBoardInformation(&xboardBoard);
-    if (getGameResult(&xboardBoard) == 0) searchForMove(&xboardBoard);
+    if (getGameResult(&xboardBoard) == GAME_GOES_ON) searchForMove(&xboardBoard);
 }
 
 void XboardModule::protocolSetBoard(std::string line) {
@@ -395,7 +403,7 @@ void XboardModule::searchForMove(ChessBoard* board) {
         std::cerr << "no position loaded, not searching for move" << std::endl;
         return;
     }
-    if (getGameResult(board) != 0) {
+    if (getGameResult(board) != GAME_GOES_ON) {
         sendBoardInformation(board);
         return;
     }
@@ -453,10 +461,12 @@ float XboardModule::plannedSeconds(ChessBoard* board) const {
 
 void XboardModule::sendBoardInformation(ChessBoard* board) {
     switch (getGameResult(board)) {
-        case 1: std::cout << "result 1-0 {White mates}" << std::endl; break;
-        case -1: std::cout << "result 0-1 {Black mates}" << std::endl; break;
-        case 2: std::cout << "result 1/2-1/2 {Draw}" << std::endl; break;
-        case 3: std::cout << "result 1/2-1/2 {Lack of material to force checkmate}" << std::endl; break;
+        case WHITE_MATES: std::cout << "result 1-0 {White mates}" << std::endl; break;
+        case BLACK_MATES: std::cout << "result 0-1 {Black mates}" << std::endl; break;
+        case STALEMATE: std::cout << "result 1/2-1/2 {Draw}" << std::endl; break;
+        case INSUFFICIENT_MATERIAL:
+            std::cout << "result 1/2-1/2 {Lack of material to force checkmate}" << std::endl;
+            break;
         default: break;
     }
 }

@@ -12,6 +12,10 @@ extern ChessBoard xboardBoard;
 // Coordinate notation (e2e4, e7e8q) into a move word for the position; text
 // that names no two squares on the board gives NO_MOVE.
 Move CoordStringToMove(ChessBoard* board, std::string text);
+// The piece (white code) a promotion letter of coordinate notation names, 0
+// for any other character; and the letter of a promotion piece, 0 for none.
+int promotionPieceOfLetter(char letter);
+char promotionLetterOfPiece(int piece);
 
 class XboardModule : public Module {
 public:

@@ -15,7 +15,6 @@
 
 namespace po = boost::program_options;
 
-static const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 static const unsigned LINE_LENGTH = 80;
 static const unsigned MIN_DESCRIPTION = 40;
 

@@ -18,22 +18,6 @@ using testing::internal::GetCapturedStderr;
 
 namespace {
 
-u64 squares(std::initializer_list<const char*> names) {
-    u64 b = 0;
-    for (const char* n : names) b |= MASK[string_to_offset(n)];
-    return b;
-}
-
-// The key as the men, the side and the castling rights of a freshly loaded board make it.
-u64 keyFromScratch(ChessBoard* board) {
-    u64 key = zobristWhiteCanCastleKingside ^ zobristWhiteCanCastleQueenside ^ zobristBlackCanCastleKingside ^
-              zobristBlackCanCastleQueenside;
-    if (!board->whiteToMove) key ^= zobristWhiteToMove;
-    for (int s = 0; s < 64; s++)
-        if (board->boardContents[s]) key ^= zobristArray[getZobristOffsetForContents(board->boardContents[s])][s];
-    return key;
-}
-
 // Every empty square as its own "1", and the two clocks as the loader leaves them.
 std::string expandedFen(const std::string& fen) {
     std::string placement = fen.substr(0, fen.find(' ')), out;
@@ -49,7 +33,7 @@ std::string expandedFen(const std::string& fen) {
 }  // namespace
 
 TEST(Board, InitialPosition) {
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     EXPECT_EQ(b->whitePawns, 0x00FF000000000000ULL);
     EXPECT_EQ(b->blackPawns, 0x000000000000FF00ULL);
     EXPECT_EQ(b->whiteKnights, squares({"b1", "g1"}));
@@ -131,7 +115,7 @@ TEST(Board, SideAndCastlingTermsOfTheKey) {
 }
 
 TEST(Board, CastlingSettersToggleTheirKeyOnlyOnChange) {
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     const u64 start = b->zobristHashKey;
     const struct {
         void (*set)(ChessBoard*, bool);
@@ -156,7 +140,7 @@ TEST(Board, CastlingSettersToggleTheirKeyOnlyOnChange) {
 }
 
 TEST(Board, SetBoardContentsKeepsTheKey) {
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     u64 start = b->zobristHashKey;
     set_board_contents(b.get(), sq("e4"), WHITE_QUEEN);
     EXPECT_EQ(b->zobristHashKey, start ^ zobristArray[4][sq("e4")]);
@@ -194,21 +178,22 @@ TEST(Board, LoaderErrorsAreReportedOnStandardError) {
         {"rnbqkbnrr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "error in FEN notation!  column too wide -- 8\n"},
         {"8/8/8/8/8/8/8/7pp w - - 0 1", "error in FEN notation!  column too wide -- 16\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "error in FEN -- couldn't determine whose turn\n"},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq - 0 1",
-         "error in FEN -- no whitespace after whose turn\n"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq - 0 1", "error in FEN -- no whitespace after whose turn\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b- - 0 1", "error in FEN -- no whitespace after whose turn\n"},
         // Texts that end too early or describe more than the board.
         {"", "error in FEN -- the text ends before its en passant field\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "error in FEN -- the text ends before its en passant field\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR ", "error in FEN -- the text ends before its en passant field\n"},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", "error in FEN -- the text ends before its en passant field\n"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w",
+         "error in FEN -- the text ends before its en passant field\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",
          "error in FEN -- the text ends before its en passant field\n"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq ",
          "error in FEN -- the text ends before its en passant field\n"},
         {"8/8/8/8/8/8/8/8/8 w - - 0 1", "error in FEN notation!  more than eight ranks\n"},
         {"8/8/8/8/8/8/8/8/ w - - 0 1", "error in FEN notation!  more than eight ranks\n"},
-        {"8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8 w - - 0 1",
+        {"8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8/8 w - "
+         "- 0 1",
          "error in FEN notation!  more than eight ranks\n"},
         {"8/8/8/8/8/8/8/9 w - - 0 1", "error in FEN notation!  9 is no count of empty squares\n"},
         {"8/8/8/8/8/8/8/p8 w - - 0 1", "error in FEN notation!  more than eight squares in the last rank\n"},
@@ -359,7 +344,7 @@ TEST(Board, AttacksStopAtTheFirstManOfEitherColour) {
 }
 
 TEST(Board, AttackersOfASquare) {
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     EXPECT_EQ(get_white_attacksto_bitboard(b.get(), sq("f3")), squares({"e2", "g2", "g1"}));
     EXPECT_EQ(get_black_attacksto_bitboard(b.get(), sq("f3")), 0u);
     EXPECT_EQ(get_attacksto_bitboard(b.get(), sq("e4")), 0u);
@@ -418,7 +403,7 @@ TEST(Board, CopyBoardCopiesThePositionPart) {
     std::unique_ptr<ChessBoard> source = loadBoard("r3k2r/8/8/3pP3/8/8/8/R3K2R w Kq d6 0 1");
     source->whiteHasCastled = true;
     source->fullMoveNumber = 17;
-    std::unique_ptr<ChessBoard> copy = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> copy = loadBoard(START_POSITION);
     EXPECT_TRUE(copy_board(copy.get(), source.get()));
     EXPECT_TRUE(boardsEqual(copy.get(), source.get()));
     EXPECT_EQ(copy->fullMoveNumber, 17);
@@ -433,8 +418,10 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         bool equal;
     } cases[] = {
         {[](ChessBoard* b) { b->blackBishops ^= 1; }, "Black bishops not equal\n", false},
-        {[](ChessBoard* b) { b->blackCanCastleKingside = false; }, "different black can castle kingside values\n", false},
-        {[](ChessBoard* b) { b->blackCanCastleQueenside = false; }, "different black can castle queenside values\n", false},
+        {[](ChessBoard* b) { b->blackCanCastleKingside = false; }, "different black can castle kingside values\n",
+         false},
+        {[](ChessBoard* b) { b->blackCanCastleQueenside = false; }, "different black can castle queenside values\n",
+         false},
         {[](ChessBoard* b) { b->blackKing = 0; }, "Black kings not equal\n", false},
         {[](ChessBoard* b) { b->blackKnights = 0; }, "black knights not equal\n", false},
         {[](ChessBoard* b) { b->blackPieces = 0; }, "black pieces not equal\n", false},
@@ -449,8 +436,10 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         {[](ChessBoard* b) { b->occupied45R = 0; }, "", false},
         {[](ChessBoard* b) { b->occupied90R = 0; }, "", false},
         {[](ChessBoard* b) { b->whiteBishops = 0; }, "", false},
-        {[](ChessBoard* b) { b->whiteCanCastleKingside = false; }, "different white can castle kingside values\n", false},
-        {[](ChessBoard* b) { b->whiteCanCastleQueenside = false; }, "different white can castle queenside values\n", false},
+        {[](ChessBoard* b) { b->whiteCanCastleKingside = false; }, "different white can castle kingside values\n",
+         false},
+        {[](ChessBoard* b) { b->whiteCanCastleQueenside = false; }, "different white can castle queenside values\n",
+         false},
         {[](ChessBoard* b) { b->gamePhase = 2; }, "different game phases\n", false},
         {[](ChessBoard* b) { b->whiteKing = 0; }, "", false},
         {[](ChessBoard* b) { b->whiteKnights = 0; }, "", false},
@@ -473,12 +462,16 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         {[](ChessBoard* b) { b->zobristKeyHistory[3] = 99; }, "", true},
         {[](ChessBoard* b) { b->miscInfoHistory[0].enPassantOffset = 5; }, "", true},
         // The first difference in the order wins.
-        {[](ChessBoard* b) { b->whiteRooks = 0; b->blackRooks = 0; }, "black rooks not equal\n", false},
+        {[](ChessBoard* b) {
+             b->whiteRooks = 0;
+             b->blackRooks = 0;
+         },
+         "black rooks not equal\n", false},
     };
-    std::unique_ptr<ChessBoard> reference = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> reference = loadBoard(START_POSITION);
     EXPECT_TRUE(boardsEqual(reference.get(), reference.get()));
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+        std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
         c.change(b.get());
         CaptureStderr();
         bool equal = boardsEqual(b.get(), reference.get());
@@ -486,7 +479,7 @@ TEST(Board, BoardsEqualReportsTheFirstDifference) {
         EXPECT_EQ(equal, c.equal) << c.message;
         EXPECT_EQ(err, c.message);
     }
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     b->blackPawns ^= MASK[8];
     CaptureStderr();
     EXPECT_FALSE(boardsEqual(b.get(), reference.get()));
@@ -525,12 +518,12 @@ TEST(BoardDeathTest, ConsistencyCheckStopsOnTheFirstMismatch) {
         {[](ChessBoard* b) { b->occupied90R ^= MASK[rotate90R[36]]; }, "error with occupied90R"},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+        std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
         c.change(b.get());
         EXPECT_DEATH(internalConsistencyCheck(b.get(), nullptr), c.message);
     }
     // The occupancy report also prints the second board when one is given.
-    std::unique_ptr<ChessBoard> b = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     std::unique_ptr<ChessBoard> other = loadBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     b->occupied ^= MASK[52];
     EXPECT_DEATH(internalConsistencyCheck(b.get(), other.get()), "/1111K111 w - - 0 1\nhash key: ");

@@ -37,10 +37,11 @@ TEST(BookBuilder, ReadsPgnWithCommentsVariationsGlyphsAndExportQuirks) {
     // Main lines only, every SAN form of the fixture read, the en-passant
     // capture kept, the disambiguated Nbd7 at ply 20 still in.
     EXPECT_EQ(built.book, readFile(testDataPath("builder_games_ply20.dat")));
-    EXPECT_EQ(built.messages,
-              "builder_games.pgn:32: cannot read move \"Ke3\": no legal move matches; game starting at line 29 skipped\n"
-              "builder_games.pgn:35: cannot read move \"Nd2\": ambiguous; game starting at line 34 skipped\n"
-              "builder_games.pgn:37: comment not closed; game starting at line 37 skipped\n");
+    EXPECT_EQ(
+        built.messages,
+        "builder_games.pgn:32: cannot read move \"Ke3\": no legal move matches; game starting at line 29 skipped\n"
+        "builder_games.pgn:35: cannot read move \"Nd2\": ambiguous; game starting at line 34 skipped\n"
+        "builder_games.pgn:37: comment not closed; game starting at line 37 skipped\n");
     EXPECT_EQ(built.read.games, 5);
     EXPECT_EQ(built.read.skipped, 3);
 }
@@ -84,7 +85,8 @@ TEST(BookBuilder, BrokenStructureSkipsOnlyItsOwnGame) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"1. e4 (1. d4 e5 *\n\n[Event \"next\"]\n1. c4 *\n", "games.pgn:1: variation not closed; game starting at line 1 skipped\n"},
+        {"1. e4 (1. d4 e5 *\n\n[Event \"next\"]\n1. c4 *\n",
+         "games.pgn:1: variation not closed; game starting at line 1 skipped\n"},
         {"1. e4 ) e5 *\n1. c4 *\n", "games.pgn:1: \")\" without its \"(\"; game starting at line 1 skipped\n"},
         {"[Event \"x\n1. e4 *\n1. c4 *\n", "games.pgn:1: tag not closed; game starting at line 1 skipped\n"},
         {"1. e4 } e5 *\n1. c4 *\n", "games.pgn:1: stray \"}\"; game starting at line 1 skipped\n"},
@@ -125,7 +127,9 @@ TEST(ZorvBook, CommandLineAndFileErrors) {
         const char* err;
     } cases[] = {
         {{}, 2, "zorv-book: no input; name PGN files or an ECO file with --eco (see --help)\n"},
-        {{"--min-count", "0", "x.pgn"}, 2, "zorv-book: --max-ply must be 0 or more and --min-count 1 or more (see --help)\n"},
+        {{"--min-count", "0", "x.pgn"},
+         2,
+         "zorv-book: --max-ply must be 0 or more and --min-count 1 or more (see --help)\n"},
         {{"--max-ply", "many", "x.pgn"}, 2, nullptr},
         {{"--bogus"}, 2, nullptr},
         {{"/nonexistent/games.pgn"}, 1, "zorv-book: cannot read /nonexistent/games.pgn\n"},

@@ -9,14 +9,9 @@
 
 #include "board.h"
 #include "commonboards.h"
+#include "fixtures.h"
 
 namespace {
-
-u64 squares(std::initializer_list<const char*> names) {
-    u64 b = 0;
-    for (const char* n : names) b |= MASK[string_to_offset(n)];
-    return b;
-}
 
 // Squares reached from `s` stepping (dr, dc) until the edge or the first occupied square (included).
 u64 walk(int s, int dr, int dc, u64 occupancy) {
@@ -163,10 +158,14 @@ TEST(CommonBoards, RotatedLookupsMatchARayWalkForEverySquare) {
             u64 file = walk(s, 1, 0, occupancy) | walk(s, -1, 0, occupancy);
             u64 diag7 = walk(s, 1, -1, occupancy) | walk(s, -1, 1, occupancy);
             u64 diag9 = walk(s, 1, 1, occupancy) | walk(s, -1, -1, occupancy);
-            ASSERT_EQ(get_rank_attacks(board.get(), s), rank) << "square " << s << " occupancy " << std::hex << occupancy;
-            ASSERT_EQ(get_file_attacks(board.get(), s), file) << "square " << s << " occupancy " << std::hex << occupancy;
-            ASSERT_EQ(get_diag45R_attacks(board.get(), s), diag7) << "square " << s << " occupancy " << std::hex << occupancy;
-            ASSERT_EQ(get_diag45L_attacks(board.get(), s), diag9) << "square " << s << " occupancy " << std::hex << occupancy;
+            ASSERT_EQ(get_rank_attacks(board.get(), s), rank)
+                << "square " << s << " occupancy " << std::hex << occupancy;
+            ASSERT_EQ(get_file_attacks(board.get(), s), file)
+                << "square " << s << " occupancy " << std::hex << occupancy;
+            ASSERT_EQ(get_diag45R_attacks(board.get(), s), diag7)
+                << "square " << s << " occupancy " << std::hex << occupancy;
+            ASSERT_EQ(get_diag45L_attacks(board.get(), s), diag9)
+                << "square " << s << " occupancy " << std::hex << occupancy;
             ASSERT_EQ(get_queen_attack_board(board.get(), s), rank | file | diag7 | diag9);
         }
     }
@@ -182,7 +181,8 @@ TEST(CommonBoards, PawnStructureMasks) {
     EXPECT_EQ(whitePassedPawnMask[e2], passed);
     EXPECT_EQ(whiteDoubledPawnMask[e2], doubled);
     EXPECT_EQ(NumOnes(passed), 18);
-    EXPECT_EQ(blackPassedPawnMask[string_to_offset("a7")], squares({"a6", "b6", "a5", "b5", "a4", "b4", "a3", "b3", "a2", "b2", "a1", "b1"}));
+    EXPECT_EQ(blackPassedPawnMask[string_to_offset("a7")],
+              squares({"a6", "b6", "a5", "b5", "a4", "b4", "a3", "b3", "a2", "b2", "a1", "b1"}));
     EXPECT_EQ(blackDoubledPawnMask[string_to_offset("h3")], squares({"h2", "h1"}));
     for (int s : {0, 7, 4, 56, 60, 63}) {
         EXPECT_EQ(whitePassedPawnMask[s], 0u) << s;

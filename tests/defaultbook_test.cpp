@@ -38,7 +38,8 @@ TEST(DefaultBook, EveryMoveIsLegalInItsPosition) {
         while (tokens >> token) {
             entries++;
             Move move = CoordStringToMove(board.get(), token.substr(0, token.find('{')));
-            if (!MoveIsLegal(board.get(), move) || !isLegalMove(board.get(), move)) rejected.push_back(fen + " " + token);
+            if (!MoveIsLegal(board.get(), move) || !isLegalMove(board.get(), move))
+                rejected.push_back(fen + " " + token);
         }
     }
     EXPECT_EQ(rejected, std::vector<std::string>());

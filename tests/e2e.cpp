@@ -41,7 +41,8 @@ struct EngineProcess {
     int in, out, err;
 };
 
-EngineProcess startProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& workDir) {
+EngineProcess startProgram(const std::string& binary, const std::vector<std::string>& args,
+                           const std::string& workDir) {
     int in[2], out[2], err[2];
     if (pipe(in) || pipe(out) || pipe(err)) throw std::runtime_error("pipe failed");
     signal(SIGPIPE, SIG_IGN);

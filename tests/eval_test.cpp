@@ -60,7 +60,7 @@ std::string mirrorFen(const std::string& fen) {
 }  // namespace
 
 TEST(Evaluation, StartPositionIsLevelForEitherSide) {
-    for (const char* fen : {START_FEN, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
+    for (const char* fen : {START_POSITION, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"}) {
         for (short phase : {1, 2}) {
             std::unique_ptr<ChessBoard> board = boardFrom(fen, phase);
             EXPECT_EQ(evaluateBoard<false>(board.get()), 0) << fen << " phase " << phase;
@@ -306,7 +306,7 @@ TEST(Evaluation, LittleMaterialInTheMiddlegameIsScoredAsEndgame) {
 }
 
 TEST(Evaluation, VerboseBreakdownOfTheStartPosition) {
-    std::unique_ptr<ChessBoard> board = boardFrom(START_FEN, 2);
+    std::unique_ptr<ChessBoard> board = boardFrom(START_POSITION, 2);
     std::ostringstream out;
     EXPECT_EQ(evaluateBoard<true>(board.get(), &out), 0);
     EXPECT_EQ(out.str(),

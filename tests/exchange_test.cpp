@@ -4,14 +4,6 @@
 #include "board.h"
 #include "movegen.h"
 
-namespace {
-
-Move word(int piece, const char* from, const char* to, int captured = 0, int promotion = 0) {
-    return makeMoveWord(piece, sq(from), sq(to), captured, promotion);
-}
-
-}  // namespace
-
 TEST(CapturePriority, TableByMoverAndVictim) {
     const int movers[] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING};
     const int victims[] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING};
@@ -46,7 +38,7 @@ TEST(CapturePriority, NonCapturesAndSpecialMoves) {
 }
 
 TEST(SmallestAttacker, PicksTheCheapestManOfTheSideLowestSquareFirst) {
-    auto board = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto board = loadBoard(START_POSITION);
     ChessBoard* b = board.get();
     u64 knights = MASK[sq("b1")] | MASK[sq("g1")];
     u64 minor = MASK[sq("c1")] | MASK[sq("g1")];

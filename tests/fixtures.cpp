@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "commonboards.h"
 #include "e2e.h"
-
-const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+#include "movegen.h"
+#include "moveprocess.h"
 
 std::unique_ptr<ChessBoard> loadBoard(const std::string& fen) {
     std::unique_ptr<ChessBoard> board = newChessBoard();
@@ -15,6 +16,62 @@ std::unique_ptr<ChessBoard> loadBoard(const std::string& fen) {
 }
 
 short sq(const char* name) { return string_to_offset(name); }
+
+u64 squares(std::initializer_list<const char*> names) {
+    u64 b = 0;
+    for (const char* n : names) b |= MASK[sq(n)];
+    return b;
+}
+
+Move word(int piece, const char* from, const char* to, int captured, int promotion) {
+    return makeMoveWord(piece, sq(from), sq(to), captured, promotion);
+}
+
+std::vector<Move> legalMoves(ChessBoard* board) {
+    Move moves[MAX_MOVES];
+    bool white = board->whiteToMove;
+    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
+    std::vector<Move> legal;
+    short king = white ? WHITE_KING : BLACK_KING;
+    for (Move* m = moves; m < end; m++) {
+        processMove(board, *m);
+        if (!isKingInCheck(board, king)) legal.push_back(*m);
+        unprocessMove(board, *m);
+    }
+    return legal;
+}
+
+Move findMove(ChessBoard* board, const char* from, const char* to, int promotion) {
+    Move moves[MAX_MOVES];
+    Move* end = generateNonCaptures(board, board->whiteToMove, generateCaptures(board, board->whiteToMove, moves));
+    for (Move* m = moves; m < end; m++)
+        if (moveFrom(*m) == sq(from) && moveTo(*m) == sq(to) && movePromotion(*m) == promotion) return *m;
+    ADD_FAILURE() << "no move " << from << to << " in " << boardToFEN(board);
+    return NO_MOVE;
+}
+
+Move findMove(ChessBoard* board, const std::string& coordinates) {
+    return findMove(board, coordinates.substr(0, 2).c_str(), coordinates.substr(2, 2).c_str());
+}
+
+CastlingRights castlingRightsOf(ChessBoard* board) {
+    return {board->whiteCanCastleKingside, board->whiteCanCastleQueenside, board->blackCanCastleKingside,
+            board->blackCanCastleQueenside};
+}
+
+u64 keyFromScratch(ChessBoard* board, CastlingRights loaded) {
+    u64 key = board->whiteToMove ? 0 : zobristWhiteToMove;
+    for (int s = 0; s < 64; s++)
+        if (board->boardContents[s])
+            key ^= zobristArray[getZobristOffsetForContents(board->boardContents[s])][s];
+    if (board->whiteCanCastleKingside == loaded.wk) key ^= zobristWhiteCanCastleKingside;
+    if (board->whiteCanCastleQueenside == loaded.wq) key ^= zobristWhiteCanCastleQueenside;
+    if (board->blackCanCastleKingside == loaded.bk) key ^= zobristBlackCanCastleKingside;
+    if (board->blackCanCastleQueenside == loaded.bq) key ^= zobristBlackCanCastleQueenside;
+    return key;
+}
+
+u64 keyFromScratch(ChessBoard* board) { return keyFromScratch(board, castlingRightsOf(board)); }
 
 std::vector<std::string> perftFens() {
     std::vector<std::string> fens;

@@ -1,13 +1,12 @@
 // Small helpers shared by the unit tests.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "board.h"
-
-extern const char* const START_FEN;
 
 // A board loaded from a FEN that must load.
 std::unique_ptr<ChessBoard> loadBoard(const std::string& fen);
@@ -15,3 +14,26 @@ std::unique_ptr<ChessBoard> loadBoard(const std::string& fen);
 short sq(const char* name);
 // The positions of the perft suite (the FEN part of each line).
 std::vector<std::string> perftFens();
+
+// The bitboard of the named squares.
+u64 squares(std::initializer_list<const char*> names);
+// A move word from square names.
+Move word(int piece, const char* from, const char* to, int captured = 0, int promotion = 0);
+
+// The side to move's legal moves, in the generators' order.
+std::vector<Move> legalMoves(ChessBoard* board);
+// The generated move from one square to another (with that promotion), or
+// NO_MOVE and a test failure when there is none.
+Move findMove(ChessBoard* board, const char* from, const char* to, int promotion = 0);
+// The same from coordinate text such as "g1f3" (no promotion letter).
+Move findMove(ChessBoard* board, const std::string& coordinates);
+
+struct CastlingRights {
+    bool wk, wq, bk, bq;
+};
+CastlingRights castlingRightsOf(ChessBoard* board);
+// The key from scratch: the men, the side, and each castling key whose right
+// still has the value it had when the position was loaded.
+u64 keyFromScratch(ChessBoard* board, CastlingRights loaded);
+// The same for a board whose rights are those it was loaded with.
+u64 keyFromScratch(ChessBoard* board);

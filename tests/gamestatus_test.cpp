@@ -72,7 +72,7 @@ TEST(GameResult, MateStalemateAndPlay) {
         const char* fen;
         int result;
     } cases[] = {
-        {"initial position", START_FEN, 0},
+        {"initial position", START_POSITION, 0},
         {"white mated (fool's mate)", "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", -1},
         {"black mated (scholar's mate)", "r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq - 0 4", 1},
         {"black stalemated", "k1K5/2Q5/8/8/8/8/8/8 b - - 0 1", 2},
@@ -95,7 +95,7 @@ TEST(GameResult, MateStalemateAndPlay) {
 }
 
 TEST(GameResult, AfterMovesPlayed) {
-    std::unique_ptr<ChessBoard> board = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> board = loadBoard(START_POSITION);
     playAll(board.get(), {"f2f3", "e7e5", "g2g4"});
     EXPECT_EQ(getGameResult(board.get()), 0);
     play(board.get(), "d8h4");
@@ -110,7 +110,7 @@ TEST(Repetition, PlayedSequences) {
         const char* name;
         std::vector<std::string> moves;
         bool repeated;
-        const char* fen = START_FEN;
+        const char* fen = START_POSITION;
     } cases[] = {
         {"nothing played", {}, false},
         {"start position twice", shuffles(1), false},
@@ -200,8 +200,8 @@ TEST(GamePhase, MovesFromMiddlegameToEndgameOnly) {
         short after;
     } cases[] = {
         {"opening stays with bare kings", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", 1, 1},
-        {"endgame stays with full material", START_FEN, 3, 3},
-        {"full material stays middlegame", START_FEN, 2, 2},
+        {"endgame stays with full material", START_POSITION, 3, 3},
+        {"full material stays middlegame", START_POSITION, 2, 2},
         {"a rook each", "r3k3/8/8/8/8/8/8/R3K3 w - - 0 1", 2, 3},
         {"two minor pieces each (650)", "2bnk3/8/8/8/8/8/8/2BNK3 w - - 0 1", 2, 3},
         {"rook and bishop (825) against rook", "r3k3/8/8/8/8/8/8/R1B1K3 w - - 0 1", 2, 2},
@@ -232,7 +232,7 @@ TEST(GamePhase, NullMoveJudgesThePresentMen) {
     bare->gamePhase = 2;
     evaluateBoard<false>(bare.get());
     EXPECT_EQ(bare->gamePhase, 3);
-    std::unique_ptr<ChessBoard> full = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> full = loadBoard(START_POSITION);
     full->gamePhase = 2;
     processNullMove(full.get());
     EXPECT_EQ(full->gamePhase, 2);

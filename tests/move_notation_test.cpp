@@ -11,31 +11,14 @@
 #include "moveprocess.h"
 #include "xboard.h"
 
-namespace {
-
-std::vector<Move> legalMoves(ChessBoard* board) {
-    Move moves[MAX_MOVES];
-    bool white = board->whiteToMove;
-    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
-    std::vector<Move> legal;
-    for (Move* m = moves; m < end; m++) {
-        processMove(board, *m);
-        if (!isKingInCheck(board, white ? WHITE_KING : BLACK_KING)) legal.push_back(*m);
-        unprocessMove(board, *m);
-    }
-    return legal;
-}
-
-}  // namespace
-
 TEST(CoordStringToMove, BuildsTheMoveWordFromTheTextAndThePosition) {
     struct Case {
         const char* fen;
         const char* text;
         Move expected;
     } cases[] = {
-        {START_FEN, "e2e4", makeMoveWord(1, 52, 36)},
-        {START_FEN, "g1f3", makeMoveWord(2, 62, 45)},
+        {START_POSITION, "e2e4", makeMoveWord(1, 52, 36)},
+        {START_POSITION, "g1f3", makeMoveWord(2, 62, 45)},
         // Black's men give colourless types.
         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "e7e5", makeMoveWord(1, 12, 28)},
         // The captured man's type is recorded.
@@ -62,14 +45,14 @@ TEST(CoordStringToMove, BuildsTheMoveWordFromTheTextAndThePosition) {
 }
 
 TEST(CoordStringToMove, TextThatNamesNoTwoSquaresGivesNoMove) {
-    std::unique_ptr<ChessBoard> board = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> board = loadBoard(START_POSITION);
     for (const char* text : {"", "e", "e2", "e2e", "e9e4", "e2e9", "h9h1", "a0a1", "i2e4", "e2i4", "E2E4", "2e4e",
                              "e2-e4", "\xff\xff\xff\xff"})
         EXPECT_EQ(CoordStringToMove(board.get(), text), NO_MOVE) << text;
 }
 
 TEST(CoordStringToMove, WordsForMenOfTheWrongSideMatchNoGeneratedMove) {
-    std::unique_ptr<ChessBoard> board = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> board = loadBoard(START_POSITION);
     Move moves[MAX_MOVES];
     Move* end = generateNonCaptures(board.get(), true, generateCaptures(board.get(), true, moves));
     // A black man moved by white, an empty from-square, a capture of an own man.
@@ -99,7 +82,7 @@ TEST(MoveToXboardString, WritesSquaresAndTheLowerCasePromotionLetter) {
 // Every legal move, written out and read back in its own position, gives the
 // same word: captures, en passant, castling and all four promotions.
 TEST(CoordinateNotation, EveryLegalMoveSurvivesTheRoundTrip) {
-    for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    for (const char* fen : {START_POSITION, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 0 1",
                             "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N w - - 0 1",
                             "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2"}) {

@@ -64,7 +64,7 @@ std::vector<std::string> castles(ChessBoard* b, bool white) {
 }  // namespace
 
 TEST(MoveGen, StartPositionOrderForBothColours) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     Move moves[MAX_MOVES];
     EXPECT_EQ(generateCaptures(b.get(), true, moves), moves);
     EXPECT_EQ(generateCaptures(b.get(), false, moves), moves);
@@ -177,7 +177,8 @@ TEST(MoveGen, CastlingConditions) {
         ranks.push_back(placement.substr(start));
         std::string mirrored;
         for (int r = 7; r >= 0; r--) {
-            for (char ch : ranks[r]) mirrored += std::isalpha(ch) ? (char)(std::isupper(ch) ? std::tolower(ch) : std::toupper(ch)) : ch;
+            for (char ch : ranks[r])
+                mirrored += std::isalpha(ch) ? (char)(std::isupper(ch) ? std::tolower(ch) : std::toupper(ch)) : ch;
             if (r) mirrored += "/";
         }
         std::string mirroredRights;

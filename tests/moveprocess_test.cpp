@@ -27,27 +27,6 @@ std::unique_ptr<ChessBoard> snapshot(ChessBoard* board) {
     return copy;
 }
 
-struct Rights {
-    bool wk, wq, bk, bq;
-};
-
-Rights rightsOf(ChessBoard* b) {
-    return {b->whiteCanCastleKingside, b->whiteCanCastleQueenside, b->blackCanCastleKingside, b->blackCanCastleQueenside};
-}
-
-// The key from scratch: the men, the side, and each castling key whose right
-// still has the value it had when the position was loaded.
-u64 keyFromScratch(ChessBoard* b, Rights loaded) {
-    u64 key = b->whiteToMove ? 0 : zobristWhiteToMove;
-    for (int s = 0; s < 64; s++)
-        if (b->boardContents[s]) key ^= zobristArray[getZobristOffsetForContents(b->boardContents[s])][s];
-    if (b->whiteCanCastleKingside == loaded.wk) key ^= zobristWhiteCanCastleKingside;
-    if (b->whiteCanCastleQueenside == loaded.wq) key ^= zobristWhiteCanCastleQueenside;
-    if (b->blackCanCastleKingside == loaded.bk) key ^= zobristBlackCanCastleKingside;
-    if (b->blackCanCastleQueenside == loaded.bq) key ^= zobristBlackCanCastleQueenside;
-    return key;
-}
-
 // Everything the position record promises to bring back on unmake.
 void expectRestored(ChessBoard* before, ChessBoard* after, const std::string& context) {
     EXPECT_TRUE(boardsEqual(before, after)) << context;  // the difference itself is on standard error
@@ -62,7 +41,7 @@ void expectRestored(ChessBoard* before, ChessBoard* after, const std::string& co
 }
 
 // The derived views agree with the mailbox, the flags with the men, the key with its parts.
-void expectConsistent(ChessBoard* b, Rights loaded, const std::string& context) {
+void expectConsistent(ChessBoard* b, CastlingRights loaded, const std::string& context) {
     EXPECT_TRUE(internalConsistencyCheck(b, nullptr));
     u64 white = 0, black = 0;
     for (int s = 0; s < 64; s++) {
@@ -84,27 +63,6 @@ void expectConsistent(ChessBoard* b, Rights loaded, const std::string& context) 
     EXPECT_EQ(b->blackCheckHistory[b->moveIndex], b->blackInCheck) << context;
 }
 
-std::vector<Move> legalMoves(ChessBoard* b) {
-    Move moves[MAX_MOVES];
-    Move* end = generateNonCaptures(b, b->whiteToMove, generateCaptures(b, b->whiteToMove, moves));
-    std::vector<Move> legal;
-    short king = b->whiteToMove ? WHITE_KING : BLACK_KING;
-    for (Move* m = moves; m < end; m++) {
-        processMove(b, *m);
-        if (!isKingInCheck(b, king)) legal.push_back(*m);
-        unprocessMove(b, *m);
-    }
-    return legal;
-}
-
-Move find(ChessBoard* b, const char* from, const char* to, int promotion = 0) {
-    Move moves[MAX_MOVES];
-    Move* end = generateNonCaptures(b, b->whiteToMove, generateCaptures(b, b->whiteToMove, moves));
-    for (Move* m = moves; m < end; m++)
-        if (moveFrom(*m) == sq(from) && moveTo(*m) == sq(to) && movePromotion(*m) == promotion) return *m;
-    ADD_FAILURE() << "no move " << from << to << " in " << boardToFEN(b);
-    return NO_MOVE;
-}
 
 }  // namespace
 
@@ -123,7 +81,7 @@ TEST(MoveProcess, RandomGamesUnwindToTheExactEarlierRecords) {
     for (const std::string& fen : fens) {
         for (int walk = 0; walk < walks; walk++) {
             std::unique_ptr<ChessBoard> b = loadBoard(fen);
-            Rights loaded = rightsOf(b.get());
+            CastlingRights loaded = castlingRightsOf(b.get());
             std::vector<ChessBoard*> before;
             std::vector<Move> played;
             for (int ply = 0; ply < length; ply++) {
@@ -156,14 +114,14 @@ TEST(MoveProcess, RandomGamesUnwindToTheExactEarlierRecords) {
 }
 
 TEST(MoveProcess, DoubleStepsSetTheEnPassantSquareAndOtherMovesClearIt) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    Move e4 = find(b.get(), "e2", "e4");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
+    Move e4 = findMove(b.get(), "e2", "e4");
     processMove(b.get(), e4);
     EXPECT_EQ(b->enPassantOffset, 44);
-    Move e5 = find(b.get(), "e7", "e5");
+    Move e5 = findMove(b.get(), "e7", "e5");
     processMove(b.get(), e5);
     EXPECT_EQ(b->enPassantOffset, 20);
-    Move nf3 = find(b.get(), "g1", "f3");
+    Move nf3 = findMove(b.get(), "g1", "f3");
     processMove(b.get(), nf3);
     EXPECT_EQ(b->enPassantOffset, -1);
     unprocessMove(b.get(), nf3);
@@ -174,18 +132,18 @@ TEST(MoveProcess, DoubleStepsSetTheEnPassantSquareAndOtherMovesClearIt) {
     EXPECT_EQ(b->enPassantOffset, -1);
     // A single step clears it too.
     processMove(b.get(), e4);
-    Move e6 = find(b.get(), "e7", "e6");
+    Move e6 = findMove(b.get(), "e7", "e6");
     processMove(b.get(), e6);
     EXPECT_EQ(b->enPassantOffset, -1);
 }
 
 TEST(MoveProcess, EnPassantCaptureAndItsUnmake) {
     std::unique_ptr<ChessBoard> b = loadBoard("4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1");
-    Rights loaded = rightsOf(b.get());
-    processMove(b.get(), find(b.get(), "d7", "d5"));
+    CastlingRights loaded = castlingRightsOf(b.get());
+    processMove(b.get(), findMove(b.get(), "d7", "d5"));
     ASSERT_EQ(b->enPassantOffset, 19);
     std::unique_ptr<ChessBoard> before = snapshot(b.get());
-    Move exd6 = find(b.get(), "e5", "d6");
+    Move exd6 = findMove(b.get(), "e5", "d6");
     EXPECT_EQ(exd6, makeMoveWord(1, 28, 19, 1));
     processMove(b.get(), exd6);
     EXPECT_EQ(b->boardContents[27], EMPTY);
@@ -209,14 +167,14 @@ TEST(MoveProcess, EnPassantCaptureAndItsUnmake) {
 
     // The same for Black taking White's pawn.
     std::unique_ptr<ChessBoard> w = loadBoard("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
-    processMove(w.get(), find(w.get(), "e2", "e4"));
+    processMove(w.get(), findMove(w.get(), "e2", "e4"));
     std::unique_ptr<ChessBoard> beforeBlack = snapshot(w.get());
-    Move dxe3 = find(w.get(), "d4", "e3");
+    Move dxe3 = findMove(w.get(), "d4", "e3");
     EXPECT_EQ(moveCaptured(dxe3), 1);
     processMove(w.get(), dxe3);
     EXPECT_EQ(w->boardContents[sq("e4")], EMPTY);
     EXPECT_EQ(w->whitePawns, 0u);
-    expectConsistent(w.get(), rightsOf(beforeBlack.get()), "after dxe3");
+    expectConsistent(w.get(), castlingRightsOf(beforeBlack.get()), "after dxe3");
     unprocessMove(w.get(), dxe3);
     expectRestored(beforeBlack.get(), w.get(), "undoing dxe3");
 }
@@ -235,9 +193,9 @@ TEST(MoveProcess, CastlingMovesTheRookAndClearsTheRights) {
     };
     for (const auto& c : cases) {
         std::unique_ptr<ChessBoard> b = loadBoard(c.fen);
-        Rights loaded = rightsOf(b.get());
+        CastlingRights loaded = castlingRightsOf(b.get());
         std::unique_ptr<ChessBoard> before = snapshot(b.get());
-        Move castle = find(b.get(), c.from, c.to);
+        Move castle = findMove(b.get(), c.from, c.to);
         EXPECT_EQ(MoveToString(castle), std::string(c.to)[0] == 'g' ? "O-O" : "O-O-O");
         processMove(b.get(), castle);
         short rook = c.white ? WHITE_ROOK : BLACK_ROOK;
@@ -277,7 +235,7 @@ TEST(MoveProcess, RightsFollowRookAndKingMovesButNotRookCaptures) {
     const struct {
         const char* fen;
         const char *from, *to;
-        Rights after;
+        CastlingRights after;
     } cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a5", {true, false, true, true}},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1", "h5", {false, true, true, true}},
@@ -291,11 +249,11 @@ TEST(MoveProcess, RightsFollowRookAndKingMovesButNotRookCaptures) {
     };
     for (const auto& c : cases) {
         std::unique_ptr<ChessBoard> b = loadBoard(c.fen);
-        Rights loaded = rightsOf(b.get());
+        CastlingRights loaded = castlingRightsOf(b.get());
         std::unique_ptr<ChessBoard> before = snapshot(b.get());
-        Move m = find(b.get(), c.from, c.to);
+        Move m = findMove(b.get(), c.from, c.to);
         processMove(b.get(), m);
-        Rights r = rightsOf(b.get());
+        CastlingRights r = castlingRightsOf(b.get());
         EXPECT_EQ(r.wk, c.after.wk) << c.from << c.to;
         EXPECT_EQ(r.wq, c.after.wq) << c.from << c.to;
         EXPECT_EQ(r.bk, c.after.bk) << c.from << c.to;
@@ -320,10 +278,10 @@ TEST(MoveProcess, PromotionsToEveryPieceForBothColours) {
     for (const auto& c : cases) {
         for (int promotion : {7, 6, 5, 2}) {
             std::unique_ptr<ChessBoard> b = loadBoard(c.fen);
-            Rights loaded = rightsOf(b.get());
+            CastlingRights loaded = castlingRightsOf(b.get());
             std::unique_ptr<ChessBoard> before = snapshot(b.get());
             bool white = b->whiteToMove;
-            Move m = find(b.get(), c.from, c.to, promotion);
+            Move m = findMove(b.get(), c.from, c.to, promotion);
             EXPECT_EQ(moveCaptured(m), std::abs(c.capturedCode));
             processMove(b.get(), m);
             short piece = (short)(white ? promotion : -promotion);
@@ -348,11 +306,11 @@ TEST(MoveProcess, PromotionsToEveryPieceForBothColours) {
 }
 
 TEST(MoveProcess, MoveNumberRisesAfterBlackMovesOnly) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    Move e4 = find(b.get(), "e2", "e4");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
+    Move e4 = findMove(b.get(), "e2", "e4");
     processMove(b.get(), e4);
     EXPECT_EQ(b->fullMoveNumber, 1);
-    Move c5 = find(b.get(), "c7", "c5");
+    Move c5 = findMove(b.get(), "c7", "c5");
     processMove(b.get(), c5);
     EXPECT_EQ(b->fullMoveNumber, 2);
     processNullMove(b.get());
@@ -366,7 +324,7 @@ TEST(MoveProcess, MoveNumberRisesAfterBlackMovesOnly) {
 TEST(MoveProcess, CapturingAKing) {
     std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/8/8/8/8/8/4K2r b - - 0 1");
     std::unique_ptr<ChessBoard> before = snapshot(b.get());
-    Move rxe1 = find(b.get(), "h1", "e1");
+    Move rxe1 = findMove(b.get(), "h1", "e1");
     EXPECT_EQ(moveCaptured(rxe1), 3);
     processMove(b.get(), rxe1);
     EXPECT_EQ(b->whiteKingOffset, -1);
@@ -378,8 +336,8 @@ TEST(MoveProcess, CapturingAKing) {
 }
 
 TEST(MoveProcess, NullMoves) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    Move e4 = find(b.get(), "e2", "e4");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
+    Move e4 = findMove(b.get(), "e2", "e4");
     processMove(b.get(), e4);
     unprocessMove(b.get(), e4);  // leaves 0 in the key history slot it used
     processMove(b.get(), e4);
@@ -411,7 +369,7 @@ TEST(MoveProcess, NullMoves) {
 }
 
 TEST(MoveProcess, AFullHistoryRefusesFurtherMoves) {
-    std::unique_ptr<ChessBoard> b = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    std::unique_ptr<ChessBoard> b = loadBoard(START_POSITION);
     std::unique_ptr<ChessBoard> start = snapshot(b.get());
     const Move cycle[4] = {makeMoveWord(2, sq("g1"), sq("f3")), makeMoveWord(2, sq("g8"), sq("f6")),
                            makeMoveWord(2, sq("f3"), sq("g1")), makeMoveWord(2, sq("f6"), sq("g8"))};
@@ -458,8 +416,9 @@ TEST(MoveProcess, SanityCheckAcceptsFittingMoves) {
 TEST(MoveProcessDeathTest, SanityCheckStopsOnAMoveThatDoesNotFit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::unique_ptr<ChessBoard> b = loadBoard("4k3/1P6/8/3pP3/8/8/8/4K3 w - - 0 1");
-    EXPECT_DEATH(sanityCheckMove(b.get(), makeMoveWord(2, sq("e5"), sq("e6"))),
-                 "internal error: moved piece is not at that square: Ne6\nFROM : e5\nTO : e6\n\\.\\.\\.\\.k\\.\\.\\.\n");
+    EXPECT_DEATH(
+        sanityCheckMove(b.get(), makeMoveWord(2, sq("e5"), sq("e6"))),
+        "internal error: moved piece is not at that square: Ne6\nFROM : e5\nTO : e6\n\\.\\.\\.\\.k\\.\\.\\.\n");
     EXPECT_DEATH(sanityCheckMove(b.get(), makeMoveWord(3, sq("e1"), sq("e2"), 0, 7)),
                  "internal error: promotion a piece that is not a pawn: Ke2=Q\nFROM : e1\nTO : e2\n");
     EXPECT_DEATH(sanityCheckMove(b.get(), makeMoveWord(1, sq("e5"), sq("d6"), 1)),

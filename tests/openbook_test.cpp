@@ -15,10 +15,6 @@ namespace {
 const char* const AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 const char* const AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2";
 
-Move word(int piece, const char* from, const char* to, int captured = 0, int promotion = 0) {
-    return makeMoveWord(piece, string_to_offset(from), string_to_offset(to), captured, promotion);
-}
-
 u64 keyOf(const std::string& fen) { return loadBoard(fen)->zobristHashKey; }
 
 struct Entry {
@@ -66,7 +62,7 @@ TEST_F(OpeningBook, LoadsRecordsInFileOrderUpToTheEndMarker) {
     std::string err = load(path);
 
     // Repeated FENs add up under one key, first record first; repeated moves stay separate.
-    EXPECT_EQ(entriesOf(START_FEN), (std::vector<Entry>{{word(1, "e2", "e4"), 1},
+    EXPECT_EQ(entriesOf(START_POSITION), (std::vector<Entry>{{word(1, "e2", "e4"), 1},
                                                     {word(1, "d2", "d4"), 3},
                                                     {word(2, "g1", "f3"), 2},
                                                     {word(1, "e2", "e4"), 5}}));
@@ -90,7 +86,7 @@ TEST_F(OpeningBook, LoadsRecordsInFileOrderUpToTheEndMarker) {
 TEST_F(OpeningBook, EndMarkerAfterAnInvalidFenIsTakenAsItsMovesLine) {
     std::string err = load(testDataPath("book_invalid_fen_before_end.dat"));
     EXPECT_NE(err.find("ERROR: opening book contains invalid FEN: no fen here\n"), std::string::npos) << err;
-    EXPECT_EQ(entriesOf(START_FEN), (std::vector<Entry>{{word(1, "c2", "c4"), 7}}));
+    EXPECT_EQ(entriesOf(START_POSITION), (std::vector<Entry>{{word(1, "c2", "c4"), 7}}));
     EXPECT_EQ(openingBook.size(), 1u);
 }
 
@@ -99,7 +95,7 @@ TEST_F(OpeningBook, FileWithOnlyTheEndMarkerGivesNoMoves) {
     EXPECT_EQ(load(path), "loading opening book " + path + "...\nfinished loading opening book " + path + "\n");
     EXPECT_TRUE(openingBook.empty());
 
-    auto board = loadBoard(START_FEN);
+    auto board = loadBoard(START_POSITION);
     std::string err;
     EXPECT_EQ(lookup(board.get(), err), NO_MOVE);
     EXPECT_EQ(err, board_to_string(board.get()) + "\n");
@@ -108,17 +104,18 @@ TEST_F(OpeningBook, FileWithOnlyTheEndMarkerGivesNoMoves) {
 TEST_F(OpeningBook, UnreadableFileIsReportedAndLeavesTheBookEmpty) {
     std::string dir = makeTempDir();
     for (const std::string& path : {dir + "/missing.dat", dir}) {
-        EXPECT_EQ(load(path, false), "loading opening book " + path + "...\ncould not load opening book " + path + "\n");
+        EXPECT_EQ(load(path, false),
+                  "loading opening book " + path + "...\ncould not load opening book " + path + "\n");
         EXPECT_TRUE(openingBook.empty());
     }
 }
 
 TEST_F(OpeningBook, AcceptsDosLineEnds) {
     std::string path = makeTempDir() + "/dos.dat";
-    std::ofstream(path) << START_FEN << "\r\ne2e4{2} d2d4{1}\r\n#END#\r\nnot read\r\n";
+    std::ofstream(path) << START_POSITION << "\r\ne2e4{2} d2d4{1}\r\n#END#\r\nnot read\r\n";
     std::string err = load(path);
     EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
-    EXPECT_EQ(entriesOf(START_FEN), (std::vector<Entry>{{word(1, "e2", "e4"), 2}, {word(1, "d2", "d4"), 1}}));
+    EXPECT_EQ(entriesOf(START_POSITION), (std::vector<Entry>{{word(1, "e2", "e4"), 2}, {word(1, "d2", "d4"), 1}}));
 }
 
 TEST(BookChoice, FirstEntryWhoseRunningSumPassesTheDraw) {
@@ -144,7 +141,7 @@ TEST(BookChoice, FirstEntryWhoseRunningSumPassesTheDraw) {
 
 TEST_F(OpeningBook, WeightedChoiceFollowsTheRandomGenerator) {
     load(testDataPath("book_records.dat"));
-    auto board = loadBoard(START_FEN);
+    auto board = loadBoard(START_POSITION);
     // Weights in file order: e2e4 1, d2d4 3, g1f3 2, e2e4 5 (total 11).
     std::set<Move> seen;
     for (unsigned seed = 1; seed <= 60; seed++) {
@@ -162,7 +159,7 @@ TEST_F(OpeningBook, WeightedChoiceFollowsTheRandomGenerator) {
 }
 
 TEST_F(OpeningBook, LoneEntryIsChosenWhateverItsWeight) {
-    auto board = loadBoard(START_FEN);
+    auto board = loadBoard(START_POSITION);
     for (int weight : {0, -4, 7}) {
         openingBook.clear();
         openingBook.insert({board->zobristHashKey, Coord{word(2, "b1", "c3"), weight}});
@@ -172,7 +169,7 @@ TEST_F(OpeningBook, LoneEntryIsChosenWhateverItsWeight) {
 }
 
 TEST_F(OpeningBook, SeveralEntriesWithoutPositiveTotalGiveNoMoveAndDrawNothing) {
-    auto board = loadBoard(START_FEN);
+    auto board = loadBoard(START_POSITION);
     openingBook.insert({board->zobristHashKey, Coord{word(1, "e2", "e4"), 0}});
     openingBook.insert({board->zobristHashKey, Coord{word(1, "d2", "d4"), 0}});
     srand(99);

@@ -162,7 +162,8 @@ TEST(PerftMode, DepthAndPositionEdgeCases) {
     EXPECT_TRUE(std::regex_match(zero.out, std::regex("0   [0-9.]+   1\n"))) << zero.out;
     EXPECT_EQ(lines(zero.err).size(), 1u) << zero.err;
 
-    EngineRun bad = runEngine({"--perft", "--depth", "2", "--fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNx w KQkq - 0 1"});
+    EngineRun bad =
+        runEngine({"--perft", "--depth", "2", "--fen", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNx w KQkq - 0 1"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     EXPECT_NE(bad.err.find("error in FEN notation!  couldn't figure out piece for x\n"), std::string::npos) << bad.err;

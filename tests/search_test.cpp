@@ -18,7 +18,7 @@ namespace {
 const int INF = 2147483647;
 const char* MIDDLEGAME = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 const char* FOOLS_MATE = "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
-const char* STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+const char* STALEMATE_POSITION = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 
 std::vector<Move> pseudoLegalMoves(ChessBoard* board) {
     Move moves[MAX_MOVES];
@@ -27,17 +27,8 @@ std::vector<Move> pseudoLegalMoves(ChessBoard* board) {
     return std::vector<Move>(moves, end);
 }
 
-// The generated move from one square to another, given as "g1f3".
-Move moveFor(ChessBoard* board, const std::string& coordinates) {
-    short from = string_to_offset(coordinates.substr(0, 2)), to = string_to_offset(coordinates.substr(2, 2));
-    for (Move move : pseudoLegalMoves(board))
-        if (moveFrom(move) == from && moveTo(move) == to) return move;
-    ADD_FAILURE() << "no move " << coordinates;
-    return 0;
-}
-
 void play(ChessBoard* board, const std::vector<std::string>& moves) {
-    for (const std::string& text : moves) ASSERT_TRUE(processMove(board, moveFor(board, text))) << text;
+    for (const std::string& text : moves) ASSERT_TRUE(processMove(board, findMove(board, text))) << text;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -68,9 +59,9 @@ protected:
     // Serves the node's moves at ply 0 the way the search's move loop does.
     std::vector<Move> serveAll(ChessBoard* board, bool quiescent) {
         std::vector<Move> served;
-        board->nextMovePhase[0] = 2;
+        board->nextMovePhase[0] = PICKER_START;
         board->nextMoveIndex[0] = -1;
-        while (board->nextMovePhase[0] != 4) {
+        while (board->nextMovePhase[0] != PICKER_EXHAUSTED) {
             Move move = getNextMove(board, board->whiteToMove, quiescent, 0);
             if (move == NO_MOVE) break;
             served.push_back(move);
@@ -96,7 +87,7 @@ TEST_F(SearchTest, PickerServesByPriorityKeepingGenerationOrderOnTies) {
     board->searchDepth = 3;
     std::vector<Move> served = serveAll(board.get(), false);
     EXPECT_EQ(served, expected);
-    EXPECT_EQ(board->nextMovePhase[0], 4);
+    EXPECT_EQ(board->nextMovePhase[0], PICKER_EXHAUSTED);
     EXPECT_EQ(board->nextMoveIndex[0], -1);
     EXPECT_EQ(board->nextMoveEnd[0], board->sortedMoves[0]);
     for (size_t i = 0; i < expected.size(); i++)
@@ -109,10 +100,10 @@ TEST_F(SearchTest, TableMoveThenKillersLeadTheRow) {
     auto board = loadBoard(MIDDLEGAME);
     const int depth = 3;
     board->searchDepth = depth;
-    Move tableMove = moveFor(board.get(), "h2h3");
-    Move killer = moveFor(board.get(), "a2a3");
-    Move secondKiller = moveFor(board.get(), "b2b3");
-    Move capture = moveFor(board.get(), "f3e5");
+    Move tableMove = findMove(board.get(), "h2h3");
+    Move killer = findMove(board.get(), "a2a3");
+    Move secondKiller = findMove(board.get(), "b2b3");
+    Move capture = findMove(board.get(), "f3e5");
     board->killerMoves1[depth] = killer;
     board->killerMoves2[depth] = secondKiller;
     transpositionTable.recordHash(board->zobristHashKey, tableMove, 1, 0, EXACT_SCORE, &stats);
@@ -132,7 +123,7 @@ TEST_F(SearchTest, TableMoveThenKillersLeadTheRow) {
     EXPECT_EQ(getPriorityForMove(board.get(), killer), 89);
     EXPECT_EQ(getPriorityForMove(board.get(), secondKiller), 89);
     EXPECT_EQ(getPriorityForMove(board.get(), capture), 53);
-    EXPECT_EQ(getPriorityForMove(board.get(), moveFor(board.get(), "d2d3")), 40);
+    EXPECT_EQ(getPriorityForMove(board.get(), findMove(board.get(), "d2d3")), 40);
 
     // A table move that is also a killer, or a capture, gets 90 all the same.
     board->killerMoves1[depth] = tableMove;
@@ -143,8 +134,8 @@ TEST_F(SearchTest, TableMoveThenKillersLeadTheRow) {
 
 TEST_F(SearchTest, QuiescenceIgnoresTableMoveAndKillers) {
     auto board = loadBoard(MIDDLEGAME);
-    Move quiet = moveFor(board.get(), "h2h3");
-    Move capture = moveFor(board.get(), "f3e5");
+    Move quiet = findMove(board.get(), "h2h3");
+    Move capture = findMove(board.get(), "f3e5");
     board->killerMoves1[0] = quiet;
     board->killerMoves2[0] = quiet;
     transpositionTable.recordHash(board->zobristHashKey, capture, 1, 0, EXACT_SCORE, &stats);
@@ -156,24 +147,24 @@ TEST_F(SearchTest, QuiescenceIgnoresTableMoveAndKillers) {
 TEST_F(SearchTest, PickerOnEmptyAndOneMoveRows) {
     // No capture and no check: the quiescent row is empty.
     auto bare = loadBoard("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    bare->nextMovePhase[0] = 2;
+    bare->nextMovePhase[0] = PICKER_START;
     bare->nextMoveIndex[0] = -1;
     EXPECT_EQ(getNextMove(bare.get(), true, true, 0), NO_MOVE);
-    EXPECT_EQ(bare->nextMovePhase[0], 4);
+    EXPECT_EQ(bare->nextMovePhase[0], PICKER_EXHAUSTED);
 
     // The king's capture is the only quiescent move.
     auto single = loadBoard("4k3/8/8/8/8/8/3n4/4K3 w - - 0 1");
-    single->nextMovePhase[0] = 2;
+    single->nextMovePhase[0] = PICKER_START;
     single->nextMoveIndex[0] = -1;
-    EXPECT_EQ(getNextMove(single.get(), true, true, 0), moveFor(single.get(), "e1d2"));
-    EXPECT_EQ(single->nextMovePhase[0], 4);
+    EXPECT_EQ(getNextMove(single.get(), true, true, 0), findMove(single.get(), "e1d2"));
+    EXPECT_EQ(single->nextMovePhase[0], PICKER_EXHAUSTED);
     EXPECT_EQ(single->nextMoveIndex[0], -1);
     EXPECT_EQ(single->nextMoveEnd[0], single->sortedMoves[0]);
 }
 
 TEST_F(SearchTest, PickerRefusesStagesItDoesNotServe) {
     auto board = loadBoard(MIDDLEGAME);
-    for (int stage : {0, 1, 4}) {
+    for (int stage : {PICKER_NODE_ENTERED, PICKER_BEFORE_NULL_MOVE, PICKER_EXHAUSTED}) {
         board->nextMovePhase[0] = stage;
         board->nextMoveIndex[0] = -1;
         testing::internal::CaptureStderr();
@@ -189,8 +180,8 @@ TEST_F(SearchTest, PickerRefusesStagesItDoesNotServe) {
 
 TEST_F(SearchTest, AddKillerMoveKeepsTwoDistinctQuietMoves) {
     auto board = loadBoard(MIDDLEGAME);
-    Move a = moveFor(board.get(), "a2a3"), b = moveFor(board.get(), "b2b3"), c = moveFor(board.get(), "c2c3");
-    Move capture = moveFor(board.get(), "f3e5");
+    Move a = findMove(board.get(), "a2a3"), b = findMove(board.get(), "b2b3"), c = findMove(board.get(), "c2c3");
+    Move capture = findMove(board.get(), "f3e5");
     struct Step {
         Move added;
         Move killer1, killer2;
@@ -257,7 +248,7 @@ TEST_F(SearchTest, ChecksAndAdvancedPawnsAreSearchedUndiminished) {
     };
     for (const Case& c : cases) {
         auto board = loadBoard(c.fen);
-        Move move = moveFor(board.get(), c.move);
+        Move move = findMove(board.get(), c.move);
         ASSERT_TRUE(processMove(board.get(), move));
         short depth = 3;
         ChessBoard* b = board.get();
@@ -294,7 +285,7 @@ TEST_F(SearchTest, NullMoveOnlyOutsideCheckAfterRealMovesAndBeforeTheEndgame) {
 TEST_F(SearchTest, NodeOrdersItsMovesWithItsOwnDepthAfterTheNullMove) {
     auto board = loadBoard(MIDDLEGAME);
     board->gamePhase = 2;
-    Move tableMove = moveFor(board.get(), "h2h3");
+    Move tableMove = findMove(board.get(), "h2h3");
     // Too shallow to answer the node, but still its table move.
     transpositionTable.recordHash(board->zobristHashKey, tableMove, 0, 0, EXACT_SCORE, &stats);
     options.printRootMoves = true;
@@ -321,7 +312,7 @@ TEST_F(SearchTest, MatedSideToMoveScoresMinusMateAndStoresIt) {
 }
 
 TEST_F(SearchTest, StalemateScoresZero) {
-    auto board = loadBoard(STALEMATE);
+    auto board = loadBoard(STALEMATE_POSITION);
     EXPECT_EQ(search(board.get(), 3), 0);
     HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
     ASSERT_NE(entry, nullptr);
@@ -330,7 +321,7 @@ TEST_F(SearchTest, StalemateScoresZero) {
 }
 
 TEST_F(SearchTest, RootWithoutLegalMoveAnswersNoMoveAtOnce) {
-    for (const char* fen : {FOOLS_MATE, STALEMATE}) {
+    for (const char* fen : {FOOLS_MATE, STALEMATE_POSITION}) {
         auto board = loadBoard(fen);
         search_options depthBound = fixedDepthSearchOptions(5);
         search_statistics counters;
@@ -385,7 +376,7 @@ TEST_F(SearchTest, QuiescenceStandsPatAboveBetaWithoutGeneratingMoves) {
     EXPECT_EQ(quiescentSearch(board.get(), -INF, -5000, 3, &info, &stats, &options), -5000);
     EXPECT_EQ(stats.nodes, 1u);
     EXPECT_EQ(stats.maxQuiescentPly, 3);
-    EXPECT_EQ(board->nextMovePhase[3], 0);
+    EXPECT_EQ(board->nextMovePhase[3], PICKER_NODE_ENTERED);
     EXPECT_EQ(board->nextMoveIndex[3], -1);
     HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
     ASSERT_NE(entry, nullptr);
@@ -579,7 +570,7 @@ TEST_F(SearchTest, AnalysisReportsEveryImprovementOfTheRootScore) {
 // ---- Principal variation and the statistics line ----
 
 TEST_F(SearchTest, StatisticsLineLayout) {
-    auto board = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto board = loadBoard(START_POSITION);
     MoveLinkedList line;
     line.add(makeMoveWord(WHITE_PAWN, 52, 36));
     line.add(makeMoveWord(WHITE_PAWN, 12, 28));
@@ -598,8 +589,8 @@ TEST_F(SearchTest, StatisticsLineLayout) {
 }
 
 TEST_F(SearchTest, PrincipalVariationIsCutWhereItCycles) {
-    auto board = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    auto reference = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    auto board = loadBoard(START_POSITION);
+    auto reference = loadBoard(START_POSITION);
     MoveLinkedList empty;
     extractPV(board.get(), empty);
     EXPECT_EQ(empty.size(), 0);
@@ -607,7 +598,7 @@ TEST_F(SearchTest, PrincipalVariationIsCutWhereItCycles) {
     // Knights out and back: the stored moves lead round in a circle.
     std::vector<Move> made;
     for (const char* text : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
-        Move move = moveFor(board.get(), text);
+        Move move = findMove(board.get(), text);
         transpositionTable.recordHash(board->zobristHashKey, move, 1, 0, EXACT_SCORE, &stats);
         ASSERT_TRUE(processMove(board.get(), move));
         made.push_back(move);

@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "e2e.h"
+#include "fixtures.h"
 #include "move.h"
 #include "tactics.h"
 
 namespace {
-
-Move word(int piece, const char* from, const char* to, int captured = 0, int promotion = 0) {
-    return makeMoveWord(piece, string_to_offset(from), string_to_offset(to), captured, promotion);
-}
 
 // White's only legal move is the queen capture on f7.
 const char* const ONLY_QXF7 = "k6K/5n2/8/8/8/3b4/8/5Qr1 w - -";

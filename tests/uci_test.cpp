@@ -16,7 +16,8 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name OwnBook type check default true\n"
                               "option name BookFile type string default bookl.dat\n"
                               "uciok\n";
-const std::regex INFO_LINE(R"(info depth (\d+) score (cp -?\d+|mate -?\d+) time \d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+)");
+const std::regex INFO_LINE(
+    R"(info depth (\d+) score (cp -?\d+|mate -?\d+) time \d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+)");
 
 EngineRun uci(const std::string& commands) { return runEngine({"--random", "5"}, "uci\n" + commands); }
 
@@ -248,10 +249,12 @@ TEST(UciSession, BadOptionsAreNamed) {
 // Searches on the clock end by themselves; a ponder search only after
 // ponderhit, from when its clock counts.
 TEST(UciSession, ClockedAndPonderSearchesEndOnTheirOwn) {
-    EngineRun clocked = uciSession({{"position startpos\ngo wtime 3000 btime 3000 winc 100 binc 100 movestogo 5\n", "bestmove"},
-                                    {"position startpos moves e2e4\ngo wtime 3000 btime 2000\n", "bestmove"}});
+    EngineRun clocked =
+        uciSession({{"position startpos\ngo wtime 3000 btime 3000 winc 100 binc 100 movestogo 5\n", "bestmove"},
+                    {"position startpos moves e2e4\ngo wtime 3000 btime 2000\n", "bestmove"}});
     EXPECT_EQ(linesStartingWith(clocked.out, "bestmove ").size(), 2u) << clocked.out;
-    EngineRun pondered = uciSession({{"position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n", "info depth 3 "},
-                                     {"ponderhit\n", "bestmove"}});
+    EngineRun pondered =
+        uciSession({{"position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n", "info depth 3 "},
+                    {"ponderhit\n", "bestmove"}});
     checkSearchReport(pondered.out);
 }

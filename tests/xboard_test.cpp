@@ -98,7 +98,7 @@ TEST(XboardValidateMove, AcceptsOnlyLegalMoves) {
 // Without a "level", the clock is shared over periods of 41 moves.
 TEST(XboardClock, SharesTheRemainingTimeOverAFortyOneMovePeriod) {
     XboardModule module;
-    std::unique_ptr<ChessBoard> board = loadBoard(START_FEN);
+    std::unique_ptr<ChessBoard> board = loadBoard(START_POSITION);
     struct Case {
         const char* timeLine;
         int fullMove;
@@ -195,7 +195,7 @@ TEST(XboardSession, EngineAnswersTheInterfacesMove) {
 TEST(XboardSession, GoOnAnEmptyClockStillPlaysALegalMove) {
     EngineRun run = session("new\ntime 0\ngo\nquit\n");
     EXPECT_EQ(run.status, 0);
-    expectOneLegalReply(run, START_FEN);
+    expectOneLegalReply(run, START_POSITION);
     EXPECT_NE(run.err.find("searching for 0 seconds...\n"), std::string::npos);
 }
 

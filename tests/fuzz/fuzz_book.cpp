@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     openingBook.clear();
     loadOpeningBook(bookPath);
     static std::unique_ptr<ChessBoard> board = newChessBoard();
-    loadBoardFromFEN(board.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    loadBoardFromFEN(board.get(), START_POSITION);
     probe(board.get());
     std::istringstream lines(text);
     std::string line;

@@ -27,7 +27,8 @@ protected:
             return c;
         }
         const std::string prefix = "move ";
-        if (line.compare(0, prefix.size(), prefix) == 0 && !isReferenceLegal(&xboardBoard, line.substr(prefix.size()))) {
+        if (line.compare(0, prefix.size(), prefix) == 0 &&
+            !isReferenceLegal(&xboardBoard, line.substr(prefix.size()))) {
             std::cout.rdbuf(original);
             std::cout << "illegal " << line << " in " << boardToFEN(&xboardBoard) << std::endl;
             std::abort();

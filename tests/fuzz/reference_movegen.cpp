@@ -56,7 +56,8 @@ bool attacked(const Position& p, int s, bool byWhite) {
         if (onBoard(r + k[0], c + k[1]) && p.square[(r + k[0]) * 8 + c + k[1]] == sign * WHITE_KING) return true;
     auto slides = [&](const int lines[4][2], short piece) {
         for (int l = 0; l < 4; l++) {
-            for (int rr = r + lines[l][0], cc = c + lines[l][1]; onBoard(rr, cc); rr += lines[l][0], cc += lines[l][1]) {
+            int dr = lines[l][0], dc = lines[l][1];
+            for (int rr = r + dr, cc = c + dc; onBoard(rr, cc); rr += dr, cc += dc) {
                 short code = p.square[rr * 8 + cc];
                 if (code == EMPTY) continue;
                 if (code == sign * piece || code == sign * WHITE_QUEEN) return true;
@@ -95,7 +96,8 @@ Position play(const Position& p, const ReferenceMove& m) {
 
 void addPawnMove(std::vector<ReferenceMove>& out, int from, int to) {
     if (rowOf(to) == 0 || rowOf(to) == 7) {
-        for (int promotion : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT}) out.push_back({from, to, promotion});
+        for (int promotion : {WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT})
+            out.push_back({from, to, promotion});
     } else {
         out.push_back({from, to, 0});
     }
@@ -126,7 +128,8 @@ void stepMoves(const Position& p, int s, const int steps[8][2], std::vector<Refe
 
 void slideMoves(const Position& p, int s, const int lines[4][2], std::vector<ReferenceMove>& out) {
     for (int l = 0; l < 4; l++) {
-        for (int r = rowOf(s) + lines[l][0], c = colOf(s) + lines[l][1]; onBoard(r, c); r += lines[l][0], c += lines[l][1]) {
+        int dr = lines[l][0], dc = lines[l][1];
+        for (int r = rowOf(s) + dr, c = colOf(s) + dc; onBoard(r, c); r += dr, c += dc) {
             short code = p.square[r * 8 + c];
             if (belongsTo(code, p.white)) break;
             out.push_back({s, r * 8 + c, 0});
