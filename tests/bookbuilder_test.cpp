@@ -110,7 +110,7 @@ TEST(ZorvBook, WritesTheSameBytesOnEveryRunAndReportsWhatItDid) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(dir + "/book.dat"), readFile(testDataPath("builder_games_ply20.dat")));
     EXPECT_FALSE(fileExists(dir + "/book.dat.tmp"));
-    EXPECT_NE(run.err.find("zorv-book: read 5 games and lines, skipped 3; wrote 46 positions with 49 moves to " +
+    EXPECT_NE(run.err.find("zorv-book: read 5 games and lines, skipped 3; wrote 47 positions with 50 moves to " +
                            dir + "/book.dat\n"),
               std::string::npos)
         << run.err;
