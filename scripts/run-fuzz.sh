@@ -11,6 +11,8 @@ build=${2:-build-fuzz}
 root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$build/artifacts"
 status=0
+passed=0
+failed=0
 for target in fen xboard epd book; do
     work="$build/corpus/$target"
     mkdir -p "$work"
@@ -21,8 +23,11 @@ for target in fen xboard epd book; do
         tail -n 40 "$build/fuzz_$target.log"
         echo "fuzz_$target FAILED (log: $build/fuzz_$target.log)"
         status=1
+        failed=$((failed + 1))
     else
         grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$build/fuzz_$target.log" || true
+        passed=$((passed + 1))
     fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
