@@ -354,13 +354,18 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
         board->nextMoveIndex[ply] = -1;
     }
     countCallTowardsTimeCheck(board, info, stats, options);
+    // The position is evaluated before the table is read: the parent asked for
+    // the table slot after making the move, and the evaluation hides most of
+    // the wait for it. An evaluation that the table makes unneeded changes
+    // nothing the parent keeps: the game phase it may set is restored when
+    // the move is taken back.
+    int e = evaluateBoard<false>(board);
     int tableScore;
     if (transpositionTable.probeHash(key, 0, alpha, beta, tableScore)) {
         stats->hashHits++;
         return tableScore;
     }
     board->searchDepth = -1;
-    int e = evaluateBoard<false>(board);
     if (e > MATE_BOUND || e < -MATE_BOUND) {
         e = e > 0 ? e - ply : e + ply;
         storeScore(key, 0, 0, e, EXACT_SCORE, stats);
