@@ -498,11 +498,46 @@ static bool hasSafeKingStep(ChessBoard* board, bool white) {
     return false;
 }
 
+// The squares on which a man stops a check from one attacker: the
+// attacker's own, and for a slider the squares between it and the king.
+static u64 squaresAnsweringCheck(ChessBoard* board, short king, short checker) {
+    u64 answers = MASK[checker];
+    if (rookRays[king] & MASK[checker])
+        answers |= get_rook_attack_board(board, king) & get_rook_attack_board(board, checker);
+    else if (bishopRays[king] & MASK[checker])
+        answers |= get_bishop_attack_board(board, king) & get_bishop_attack_board(board, checker);
+    return answers;
+}
+
+// A man on no line through its own king cannot be pinned, so any of its
+// moves is legal out of check, and in check from one man any of its moves
+// that takes the checker or blocks its line. En passant is left out: it also
+// empties the square of the pawn it takes.
+static bool hasUnpinnedMove(ChessBoard* board, bool white, const Move* begin, const Move* end) {
+    short king = white ? board->whiteKingOffset : board->blackKingOffset;
+    u64 kings = white ? board->whiteKing : board->blackKing;
+    if (king < 0 || kings != MASK[king]) return false;
+    u64 allowed = ~0ULL;
+    if (sideToMoveIsInCheck(board)) {
+        u64 checkers = attackersOf(board, king, !white);
+        if (NumOnes(checkers) != 1) return false;
+        allowed = squaresAnsweringCheck(board, king, FirstOne(checkers));
+    }
+    u64 lines = bishopRays[king] | rookRays[king];
+    for (const Move* m = begin; m < end; m++) {
+        if (movePiece(*m) == WHITE_KING || (MASK[moveFrom(*m)] & lines) || !(MASK[moveTo(*m)] & allowed)) continue;
+        if (movePiece(*m) == WHITE_PAWN && moveTo(*m) == board->enPassantOffset) continue;
+        return true;
+    }
+    return false;
+}
+
 static bool hasLegalMove(ChessBoard* board) {
     bool white = board->whiteToMove;
     if (hasSafeKingStep(board, white)) return true;
     short ownKing = white ? WHITE_KING : BLACK_KING;
     Move* end = generateNonCaptures(board, white, generateCaptures(board, white, board->resultMoves));
+    if (hasUnpinnedMove(board, white, board->resultMoves, end)) return true;
     for (Move* m = board->resultMoves; m < end; m++) {
         processMove(board, *m);
         bool illegal = isKingInCheck(board, ownKing);

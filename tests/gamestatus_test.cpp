@@ -81,6 +81,17 @@ TEST(GameResult, MateStalemateAndPlay) {
         {"only legal move is a capture", "7k/8/8/8/8/8/6q1/7K w - - 0 1", 0},
         // Stalemated, but lack of material is judged first.
         {"stalemate with knight against king", "k7/2K5/2N5/8/8/8/8/8 b - - 0 1", 3},
+        // The knight's only moves leave the line of the bishop that pins it.
+        {"stalemate with a pinned knight", "k1N5/1n1N4/8/8/4B3/8/8/7K b - - 0 1", 2},
+        // The pawn stands on no line through its king, but taking en passant
+        // would open the bishop's diagonal by removing the pawn on e5.
+        {"stalemate when en passant would bare the king", "1r5b/8/3p3k/3Pp3/8/8/8/K1n5 w - e6 0 1", 2},
+        {"one unpinned move among pinned ones", "k1N5/1n1N4/8/8/4B3/8/6p1/7K b - - 0 1", 0},
+        // Only the pinned knight could block the rook's check.
+        {"mate when the only block is by a pinned man", "k7/1n1N4/8/8/4B3/8/8/R6K b - - 0 1", 1},
+        {"check blocked by a free rook", "k7/1n1N4/8/7r/4B3/8/8/R6K b - - 0 1", 0},
+        {"check blocked by a free bishop", "k7/1n1N4/8/8/4B3/8/8/R1b4K b - - 0 1", 0},
+        {"knight's check answered only by taking it", "k7/1nN4r/NP6/8/4B3/8/8/6K1 b - - 0 1", 0},
         // 218 pseudo-legal moves: the whole list must fit.
         {"crowded position", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 0},
     };
