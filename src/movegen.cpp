@@ -128,8 +128,8 @@ static Move* generateCastling(ChessBoard* board, bool white, Move* out) {
         if (board->whiteCanCastleKingside && squaresEmpty(board, {61, 62}) && board->boardContents[63] == WHITE_ROOK &&
             squaresSafe(board, true, {60, 61, 62}))
             *out++ = makeMoveWord(KING, king, 62);
-        if (board->whiteCanCastleQueenside && squaresEmpty(board, {59, 58, 57}) && board->boardContents[56] == WHITE_ROOK &&
-            squaresSafe(board, true, {60, 59, 58}))
+        if (board->whiteCanCastleQueenside && squaresEmpty(board, {59, 58, 57}) &&
+            board->boardContents[56] == WHITE_ROOK && squaresSafe(board, true, {60, 59, 58}))
             *out++ = makeMoveWord(KING, king, 58);
     } else {
         short king = board->blackKingOffset;
