@@ -281,7 +281,7 @@ void initialize_pieces(ChessBoard* board) {
         short piece = board->boardContents[s];
         if (piece == EMPTY) continue;
         *pieceBitboard(board, piece) |= MASK[s];
-        (piece > 0 ? board->whitePieces : board->blackPieces) |= MASK[s];
+        piecesOf(board, piece > 0) |= MASK[s];
         board->occupied |= MASK[s];
         board->occupied90R |= MASK[rotate90R[s]];
         board->occupied45R |= MASK[rotate45R[s]];
@@ -359,7 +359,7 @@ const char* unplayablePositionFault(ChessBoard* board) {
                            promotedMen(board->blackKnights, board->blackBishops, board->blackRooks, board->blackQueens),
                            false);
     if (fault) return fault;
-    if (board->whiteToMove ? board->blackInCheck : board->whiteInCheck) return "the side not to move is in check";
+    if (inCheckOf(board, !board->whiteToMove)) return "the side not to move is in check";
     return nullptr;
 }
 
@@ -399,15 +399,15 @@ u64 get_queen_attack_board(ChessBoard* board, short square) {
 
 // The men of one colour that attack the square.
 static u64 attackersOf(ChessBoard* board, short square, bool white) {
-    u64 queens = white ? board->whiteQueens : board->blackQueens;
-    u64 diagonal = (white ? board->whiteBishops : board->blackBishops) | queens;
-    u64 straight = (white ? board->whiteRooks : board->blackRooks) | queens;
+    u64 queens = queensOf(board, white);
+    u64 diagonal = bishopsOf(board, white) | queens;
+    u64 straight = rooksOf(board, white) | queens;
     u64 attackers = 0;
     if (diagonal & bishopRays[square]) attackers |= diagonal & get_bishop_attack_board(board, square);
-    attackers |= (white ? board->whiteKnights : board->blackKnights) & knightMoves[square];
+    attackers |= knightsOf(board, white) & knightMoves[square];
     if (straight & rookRays[square]) attackers |= straight & get_rook_attack_board(board, square);
-    attackers |= (white ? board->whiteKing : board->blackKing) & kingMoves[square];
-    attackers |= white ? board->whitePawns & pawnAttacksBlack[square] : board->blackPawns & pawnAttacksWhite[square];
+    attackers |= kingOf(board, white) & kingMoves[square];
+    attackers |= pawnsOf(board, white) & (white ? pawnAttacksBlack[square] : pawnAttacksWhite[square]);
     return attackers;
 }
 
@@ -431,20 +431,20 @@ u64 get_attacksto_bitboard(ChessBoard* board, short square) {
 // Stops at the first kind of attacker found; sliders are looked up only when
 // one stands on a line through the square.
 bool isSquareAttackedBy(ChessBoard* board, short square, bool white) {
-    u64 pawns = white ? board->whitePawns : board->blackPawns;
+    u64 pawns = pawnsOf(board, white);
     if (pawns & (white ? pawnAttacksBlack[square] : pawnAttacksWhite[square])) return true;
-    if ((white ? board->whiteKnights : board->blackKnights) & knightMoves[square]) return true;
-    if ((white ? board->whiteKing : board->blackKing) & kingMoves[square]) return true;
-    u64 queens = white ? board->whiteQueens : board->blackQueens;
-    u64 diagonal = (white ? board->whiteBishops : board->blackBishops) | queens;
+    if (knightsOf(board, white) & knightMoves[square]) return true;
+    if (kingOf(board, white) & kingMoves[square]) return true;
+    u64 queens = queensOf(board, white);
+    u64 diagonal = bishopsOf(board, white) | queens;
     if ((diagonal & bishopRays[square]) && (diagonal & get_bishop_attack_board(board, square))) return true;
-    u64 straight = (white ? board->whiteRooks : board->blackRooks) | queens;
+    u64 straight = rooksOf(board, white) | queens;
     return (straight & rookRays[square]) && (straight & get_rook_attack_board(board, square));
 }
 
 // A king that has been captured (square -1) is not in check.
 bool isKingInCheckImpl(ChessBoard* board, short kingCode) {
-    short square = kingCode > 0 ? board->whiteKingOffset : board->blackKingOffset;
+    short square = kingOffsetOf(board, kingCode > 0);
     if (square < 0) return false;
     return isSquareAttackedBy(board, square, kingCode < 0);
 }
@@ -455,9 +455,7 @@ bool isKingInCheck(ChessBoard* board, short kingCode) {
     return false;
 }
 
-bool sideToMoveIsInCheck(ChessBoard* board) {
-    return board->whiteToMove ? board->whiteInCheck : board->blackInCheck;
-}
+bool sideToMoveIsInCheck(ChessBoard* board) { return inCheckOf(board, board->whiteToMove); }
 
 bool isNotPawnMoveOrCapture(Move move) { return movePiece(move) != 1 && moveCaptured(move) == 0; }
 
@@ -489,11 +487,10 @@ bool checkForInsufficientMatingMaterial(ChessBoard* board) {
 // Out of check, a king step to a square no enemy man attacks is legal: an enemy
 // slider whose line ran through the king's square would be giving check.
 static bool hasSafeKingStep(ChessBoard* board, bool white) {
-    short king = white ? board->whiteKingOffset : board->blackKingOffset;
-    u64 kings = white ? board->whiteKing : board->blackKing;
+    short king = kingOffsetOf(board, white);
+    u64 kings = kingOf(board, white);
     if (king < 0 || kings != MASK[king] || sideToMoveIsInCheck(board)) return false;
-    for (u64 targets = kingMoves[king] & ~(white ? board->whitePieces : board->blackPieces); targets;
-         targets &= targets - 1)
+    for (u64 targets = kingMoves[king] & ~piecesOf(board, white); targets; targets &= targets - 1)
         if (!isSquareAttackedBy(board, FirstOne(targets), !white)) return true;
     return false;
 }

@@ -79,6 +79,25 @@ struct ChessBoard {
     EvalInformation* evalInfo;
 };
 
+// One side's part of the position, chosen by colour. The references are
+// writable: making and unmaking a move go through them.
+inline u64& pawnsOf(ChessBoard* board, bool white) { return white ? board->whitePawns : board->blackPawns; }
+inline u64& knightsOf(ChessBoard* board, bool white) { return white ? board->whiteKnights : board->blackKnights; }
+inline u64& bishopsOf(ChessBoard* board, bool white) { return white ? board->whiteBishops : board->blackBishops; }
+inline u64& rooksOf(ChessBoard* board, bool white) { return white ? board->whiteRooks : board->blackRooks; }
+inline u64& queensOf(ChessBoard* board, bool white) { return white ? board->whiteQueens : board->blackQueens; }
+// The king as a bitboard; kingOffsetOf gives its square (-1 once captured).
+inline u64& kingOf(ChessBoard* board, bool white) { return white ? board->whiteKing : board->blackKing; }
+// Every man of the side.
+inline u64& piecesOf(ChessBoard* board, bool white) { return white ? board->whitePieces : board->blackPieces; }
+inline short& kingOffsetOf(ChessBoard* board, bool white) {
+    return white ? board->whiteKingOffset : board->blackKingOffset;
+}
+inline bool& inCheckOf(ChessBoard* board, bool white) { return white ? board->whiteInCheck : board->blackInCheck; }
+inline bool& hasCastledOf(ChessBoard* board, bool white) {
+    return white ? board->whiteHasCastled : board->blackHasCastled;
+}
+
 // A zero-filled record on the heap, ready for loadBoardFromFEN.
 std::unique_ptr<ChessBoard> newChessBoard();
 

@@ -212,7 +212,7 @@ static int listScore(const PieceList& list, int value, const int* table, bool wh
 }
 
 static int kingSquareScore(ChessBoard* board, bool white) {
-    short king = white ? board->whiteKingOffset : board->blackKingOffset;
+    short king = kingOffsetOf(board, white);
     if (king < 0) return 0;
     const int* table = board->gamePhase == ENDGAME_PHASE ? KingSquareValue_Endgame : KingSquareValue_Middlegame;
     return table[white ? king : offset_vflip(king)];
@@ -284,8 +284,8 @@ int getCenterControlScore(ChessBoard* board, bool whiteView) {
 }
 
 int getPassedPawnScore(ChessBoard* board, bool white) {
-    u64 own = white ? board->whitePawns : board->blackPawns;
-    u64 enemy = white ? board->blackPawns : board->whitePawns;
+    u64 own = pawnsOf(board, white);
+    u64 enemy = pawnsOf(board, !white);
     const u64* passedMask = white ? whitePassedPawnMask : blackPassedPawnMask;
     const u64* doubledMask = white ? whiteDoubledPawnMask : blackDoubledPawnMask;
     const int* rankScale = white ? whitePassedPawnRankScale : blackPassedPawnRankScale;
@@ -302,12 +302,12 @@ int getPassedPawnScore(ChessBoard* board, bool white) {
 }
 
 int getKingPlacementScore(ChessBoard* board, bool white) {
-    short king = white ? board->whiteKingOffset : board->blackKingOffset;
+    short king = kingOffsetOf(board, white);
     if (king < 0) return 0;
     if (board->gamePhase == ENDGAME_PHASE) return endgameKingPositionalBonusScale[king] * endgameCentralizedKingBonus;
     int score = middlegameKingPositionalBonusScale[king] * middlegameKingCornerBonus +
                 getKingPawnPlacementScore(board, white);
-    bool castled = white ? board->whiteHasCastled : board->blackHasCastled;
+    bool castled = hasCastledOf(board, white);
     bool anyRight = white ? board->whiteCanCastleKingside || board->whiteCanCastleQueenside
                           : board->blackCanCastleKingside || board->blackCanCastleQueenside;
     if (!castled && !anyRight) score += cannotCastleBonus;
@@ -315,23 +315,23 @@ int getKingPlacementScore(ChessBoard* board, bool white) {
 }
 
 int getKingPawnPlacementScore(ChessBoard* board, bool white) {
-    short king = white ? board->whiteKingOffset : board->blackKingOffset;
+    short king = kingOffsetOf(board, white);
     if (king < 0) return 0;
-    int cover = NumOnes(kingMoves[king] & (white ? board->whitePawns : board->blackPawns));
+    int cover = NumOnes(kingMoves[king] & pawnsOf(board, white));
     return cover >= 3 ? 0 : noPawnCoverBonus * (3 - cover);
 }
 
 int getDevelopmentScore(ChessBoard* board, bool white) {
     ChessBoard* start = &defaultStartingBoard;
-    u64 bishops = white ? board->whiteBishops & start->whiteBishops : board->blackBishops & start->blackBishops;
-    u64 knights = white ? board->whiteKnights & start->whiteKnights : board->blackKnights & start->blackKnights;
-    u64 rooks = white ? board->whiteRooks & start->whiteRooks : board->blackRooks & start->blackRooks;
+    u64 bishops = bishopsOf(board, white) & bishopsOf(start, white);
+    u64 knights = knightsOf(board, white) & knightsOf(start, white);
+    u64 rooks = rooksOf(board, white) & rooksOf(start, white);
     return NumOnes(bishops) * bishop_onOriginalSquareBonus + NumOnes(knights) * knight_onOriginalSquareBonus +
            NumOnes(rooks) * rook_onOriginalSquareBonus;
 }
 
 int getDoubledPawnPenalty(ChessBoard* board, bool white) {
-    u64 own = white ? board->whitePawns : board->blackPawns;
+    u64 own = pawnsOf(board, white);
     const u64* doubledMask = white ? whiteDoubledPawnMask : blackDoubledPawnMask;
     int sum = 0;
     for (u64 pawns = own; pawns; pawns &= pawns - 1)

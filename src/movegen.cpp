@@ -35,35 +35,22 @@ static inline Move* emitPieceMoves(ChessBoard* board, u64 men, int type, bool ca
     return out;
 }
 
-// The men of one side, by kind.
-struct SideMen {
-    u64 pawns, knights, bishops, rooks, queens, king;
-};
-
-static inline SideMen sideMen(ChessBoard* board, bool white) {
-    if (white)
-        return {board->whitePawns, board->whiteKnights, board->whiteBishops,
-                board->whiteRooks, board->whiteQueens,  board->whiteKing};
-    return {board->blackPawns, board->blackKnights, board->blackBishops,
-            board->blackRooks, board->blackQueens,  board->blackKing};
-}
-
 // Knight, bishop, rook and queen moves onto the allowed squares, in that order.
-static Move* generatePieceMoves(ChessBoard* board, const SideMen& men, u64 allowed, bool captures, Move* out) {
-    out = emitPieceMoves(board, men.knights, KNIGHT, captures, [&](short s) { return knightMoves[s] & allowed; }, out);
-    out = emitPieceMoves(board, men.bishops, BISHOP, captures,
+static Move* generatePieceMoves(ChessBoard* board, bool white, u64 allowed, bool captures, Move* out) {
+    out = emitPieceMoves(board, knightsOf(board, white), KNIGHT, captures,
+                         [&](short s) { return knightMoves[s] & allowed; }, out);
+    out = emitPieceMoves(board, bishopsOf(board, white), BISHOP, captures,
                          [&](short s) { return get_bishop_attack_board(board, s) & allowed; }, out);
-    out = emitPieceMoves(board, men.rooks, ROOK, captures,
+    out = emitPieceMoves(board, rooksOf(board, white), ROOK, captures,
                          [&](short s) { return get_rook_attack_board(board, s) & allowed; }, out);
-    return emitPieceMoves(board, men.queens, QUEEN, captures,
+    return emitPieceMoves(board, queensOf(board, white), QUEEN, captures,
                           [&](short s) { return get_queen_attack_board(board, s) & allowed; }, out);
 }
 
 Move* generateCaptures(ChessBoard* board, bool white, Move* out) {
-    u64 enemy = white ? board->blackPieces : board->whitePieces;
-    SideMen men = sideMen(board, white);
-    u64 pawns = men.pawns;
-    out = generatePieceMoves(board, men, enemy, true, out);
+    u64 enemy = piecesOf(board, !white);
+    u64 pawns = pawnsOf(board, white);
+    out = generatePieceMoves(board, white, enemy, true, out);
     short ep = board->enPassantOffset;
     u64 pawnTargets = enemy | (ep != -1 ? MASK[ep] : 0);
     u64 lastRank = white ? RANK_8 : RANK_1;
@@ -79,14 +66,14 @@ Move* generateCaptures(ChessBoard* board, bool white, Move* out) {
             else *out++ = makeMoveWord(PAWN, from, to, capturedType(board, to));
         }
     }
-    return emitPieceMoves(board, men.king, KING, true, [&](short s) { return kingMoves[s] & enemy; }, out);
+    return emitPieceMoves(board, kingOf(board, white), KING, true, [&](short s) { return kingMoves[s] & enemy; }, out);
 }
 
 // Captures onto the last rank that promote to rook, bishop or knight; the
 // queen promotion of the same capture is one of the captures.
 static Move* generateUnderPromotionCaptures(ChessBoard* board, bool white, Move* out) {
-    u64 pawns = white ? board->whitePawns & RANK_7 : board->blackPawns & RANK_2;
-    u64 enemyOnLastRank = white ? board->blackPieces & RANK_8 : board->whitePieces & RANK_1;
+    u64 pawns = pawnsOf(board, white) & (white ? RANK_7 : RANK_2);
+    u64 enemyOnLastRank = piecesOf(board, !white) & (white ? RANK_8 : RANK_1);
     static const int whiteOrder[3] = {ROOK, BISHOP, KNIGHT};
     static const int blackOrder[3] = {ROOK, KNIGHT, BISHOP};
     const int* order = white ? whiteOrder : blackOrder;
@@ -141,8 +128,8 @@ static Move* generateCastling(ChessBoard* board, bool white, Move* out) {
         if (board->whiteCanCastleKingside && squaresEmpty(board, {61, 62}) && board->boardContents[63] == WHITE_ROOK &&
             squaresSafe(board, true, {60, 61, 62}))
             *out++ = makeMoveWord(KING, king, 62);
-        if (board->whiteCanCastleQueenside && squaresEmpty(board, {59, 58, 57}) && board->boardContents[56] == WHITE_ROOK &&
-            squaresSafe(board, true, {60, 59, 58}))
+        if (board->whiteCanCastleQueenside && squaresEmpty(board, {59, 58, 57}) &&
+            board->boardContents[56] == WHITE_ROOK && squaresSafe(board, true, {60, 59, 58}))
             *out++ = makeMoveWord(KING, king, 58);
     } else {
         short king = board->blackKingOffset;
@@ -158,38 +145,37 @@ static Move* generateCastling(ChessBoard* board, bool white, Move* out) {
 
 Move* generateNonCaptures(ChessBoard* board, bool white, Move* out) {
     u64 empty = ~board->occupied;
-    SideMen men = sideMen(board, white);
-    out = generatePieceMoves(board, men, empty, false, out);
-    u64 single = pawnStep(men.pawns, white) & empty;
+    out = generatePieceMoves(board, white, empty, false, out);
+    u64 single = pawnStep(pawnsOf(board, white), white) & empty;
     u64 doubles = pawnStep(single & (white ? RANK_3 : RANK_6), white) & empty;
     int back = white ? 8 : -8;
     out = emitPawnPushes(doubles, 2 * back, 0, out);
     out = emitPawnPushes(single, back, white ? RANK_8 : RANK_1, out);
     out = generateUnderPromotionCaptures(board, white, out);
-    short kingSquare = white ? board->whiteKingOffset : board->blackKingOffset;
+    short kingSquare = kingOffsetOf(board, white);
     if (kingSquare != -1)
         out = emitPieceMoves(board, MASK[kingSquare], KING, false, [&](short s) { return kingMoves[s] & empty; }, out);
     return generateCastling(board, white, out);
 }
 
 Move* generateChecks(ChessBoard* board, bool white, Move* out) {
-    short enemyKing = white ? board->blackKingOffset : board->whiteKingOffset;
+    short enemyKing = kingOffsetOf(board, !white);
     if (enemyKing == -1) return out;
     u64 empty = ~board->occupied;
-    SideMen men = sideMen(board, white);
     u64 knightChecks = knightMoves[enemyKing] & empty;
-    out = emitPieceMoves(board, men.knights, KNIGHT, false, [&](short s) { return knightMoves[s] & knightChecks; }, out);
+    out = emitPieceMoves(board, knightsOf(board, white), KNIGHT, false,
+                         [&](short s) { return knightMoves[s] & knightChecks; }, out);
     u64 diagonalChecks = get_bishop_attack_board(board, enemyKing) & empty;
-    out = emitPieceMoves(board, men.bishops, BISHOP, false,
+    out = emitPieceMoves(board, bishopsOf(board, white), BISHOP, false,
                          [&](short s) { return get_bishop_attack_board(board, s) & diagonalChecks; }, out);
     u64 straightChecks = get_rook_attack_board(board, enemyKing) & empty;
-    out = emitPieceMoves(board, men.rooks, ROOK, false,
+    out = emitPieceMoves(board, rooksOf(board, white), ROOK, false,
                          [&](short s) { return get_rook_attack_board(board, s) & straightChecks; }, out);
     u64 queenChecks = get_queen_attack_board(board, enemyKing) & empty;
-    out = emitPieceMoves(board, men.queens, QUEEN, false,
+    out = emitPieceMoves(board, queensOf(board, white), QUEEN, false,
                          [&](short s) { return get_queen_attack_board(board, s) & queenChecks; }, out);
     u64 pawnChecks = (white ? pawnAttacksBlack[enemyKing] : pawnAttacksWhite[enemyKing]) & empty;
-    u64 single = pawnStep(men.pawns, white) & empty;
+    u64 single = pawnStep(pawnsOf(board, white), white) & empty;
     u64 doubles = pawnStep(single & (white ? RANK_3 : RANK_6), white);
     int back = white ? 8 : -8;
     out = emitPawnPushes(doubles & pawnChecks, 2 * back, 0, out);
@@ -260,7 +246,7 @@ static inline int manValue(ChessBoard* board, short square) {
 }
 
 short getSmallestAttacker(ChessBoard* board, u64 attackers, short, bool white) {
-    attackers &= white ? board->whitePieces : board->blackPieces;
+    attackers &= piecesOf(board, white);
     short best = -1;
     int bestValue = INT_MAX;
     while (attackers) {
@@ -277,8 +263,8 @@ short getSmallestAttacker(ChessBoard* board, u64 attackers, short, bool white) {
 
 // Sliders of the capturing side that stand behind the man that just captured.
 static u64 xrayAttackers(ChessBoard* board, short target, short from, bool white) {
-    u64 straight = white ? board->whiteRooks | board->whiteQueens : board->blackRooks | board->blackQueens;
-    u64 diagonal = white ? board->whiteBishops | board->whiteQueens : board->blackBishops | board->blackQueens;
+    u64 straight = rooksOf(board, white) | queensOf(board, white);
+    u64 diagonal = bishopsOf(board, white) | queensOf(board, white);
     switch (std::abs(direction[target][from])) {
         case 1: return get_rank_attacks(board, from) & straight;
         case 8: return get_file_attacks(board, from) & straight;

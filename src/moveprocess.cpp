@@ -98,7 +98,7 @@ template <bool white>
 static ALWAYS_INLINE void shiftMan(ChessBoard* board, short piece, short from, short to, u64& key) {
     u64 fromTo = MASK[from] | MASK[to];
     menOf(board, piece) ^= fromTo;
-    (white ? board->whitePieces : board->blackPieces) ^= fromTo;
+    piecesOf(board, white) ^= fromTo;
     board->boardContents[from] = EMPTY;
     board->boardContents[to] = piece;
     toggleOccupancies(board, from, to);
@@ -139,33 +139,31 @@ static ALWAYS_INLINE bool sliderAttacksThrough(ChessBoard* board, short square, 
 // Castling, en passant, promotions and captured kings take the full test.
 template <bool white>
 static ALWAYS_INLINE void updateChecks(ChessBoard* board, short type, short from, short to, bool unusual) {
-    short moverKing = white ? board->whiteKingOffset : board->blackKingOffset;
-    short otherKing = white ? board->blackKingOffset : board->whiteKingOffset;
+    short moverKing = kingOffsetOf(board, white);
+    short otherKing = kingOffsetOf(board, !white);
     if (unusual || moverKing < 0 || otherKing < 0) {
         compute_checks(board);
         return;
     }
-    bool& moverInCheck = white ? board->whiteInCheck : board->blackInCheck;
-    bool& otherInCheck = white ? board->blackInCheck : board->whiteInCheck;
+    bool& moverInCheck = inCheckOf(board, white);
+    bool& otherInCheck = inCheckOf(board, !white);
     if (type == WHITE_KING || moverInCheck) {
         moverInCheck = isSquareAttackedBy(board, moverKing, !white);
     } else {
-        u64 queens = white ? board->blackQueens : board->whiteQueens;
-        moverInCheck = sliderAttacksThrough(board, moverKing, MASK[from],
-                                            (white ? board->blackBishops : board->whiteBishops) | queens,
-                                            (white ? board->blackRooks : board->whiteRooks) | queens);
+        u64 queens = queensOf(board, !white);
+        moverInCheck = sliderAttacksThrough(board, moverKing, MASK[from], bishopsOf(board, !white) | queens,
+                                            rooksOf(board, !white) | queens);
     }
     if (otherInCheck) {
         otherInCheck = isSquareAttackedBy(board, otherKing, white);
     } else {
-        u64 queens = white ? board->whiteQueens : board->blackQueens;
-        u64 leapers = ((white ? board->whitePawns : board->blackPawns) &
-                       (white ? pawnAttacksBlack[otherKing] : pawnAttacksWhite[otherKing])) |
-                      ((white ? board->whiteKnights : board->blackKnights) & knightMoves[otherKing]) |
-                      ((white ? board->whiteKing : board->blackKing) & kingMoves[otherKing]);
-        otherInCheck = leapers || sliderAttacksThrough(board, otherKing, MASK[from] | MASK[to],
-                                                       (white ? board->whiteBishops : board->blackBishops) | queens,
-                                                       (white ? board->whiteRooks : board->blackRooks) | queens);
+        u64 queens = queensOf(board, white);
+        u64 leapers = (pawnsOf(board, white) & (white ? pawnAttacksBlack[otherKing] : pawnAttacksWhite[otherKing])) |
+                      (knightsOf(board, white) & knightMoves[otherKing]) |
+                      (kingOf(board, white) & kingMoves[otherKing]);
+        otherInCheck =
+            leapers || sliderAttacksThrough(board, otherKing, MASK[from] | MASK[to], bishopsOf(board, white) | queens,
+                                            rooksOf(board, white) | queens);
     }
 }
 
@@ -186,9 +184,9 @@ static ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
             unusual = true;
         }
         menOf(board, victim) &= ~MASK[target];
-        (white ? board->blackPieces : board->whitePieces) &= ~MASK[target];
+        piecesOf(board, !white) &= ~MASK[target];
         if (captured == WHITE_KING) {
-            (white ? board->blackKingOffset : board->whiteKingOffset) = -1;
+            kingOffsetOf(board, !white) = -1;
             unusual = true;
         }
         board->boardContents[target] = EMPTY;
@@ -210,9 +208,9 @@ static ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
             key ^= keyOf(piece, to) ^ keyOf(promoted, to);
         }
     } else if (type == WHITE_KING) {
-        (white ? board->whiteKingOffset : board->blackKingOffset) = to;
+        kingOffsetOf(board, white) = to;
         if (castlingRookSquares<white>(type, from, to, rookFrom, rookTo)) {
-            (white ? board->whiteHasCastled : board->blackHasCastled) = true;
+            hasCastledOf(board, white) = true;
             shiftMan<white>(board, sign * WHITE_ROOK, rookFrom, rookTo, key);
             unusual = true;
         }
@@ -241,7 +239,7 @@ static ALWAYS_INLINE void unmakeMove(ChessBoard* board, Move move, int k) {
         key ^= keyOf(promoted, to) ^ keyOf(piece, to);
     }
     shiftMan<white>(board, piece, to, from, key);
-    if (type == WHITE_KING) (white ? board->whiteKingOffset : board->blackKingOffset) = from;
+    if (type == WHITE_KING) kingOffsetOf(board, white) = from;
     board->enPassantOffset = board->miscInfoHistory[k].enPassantOffset;
     short rookFrom, rookTo;
     if (captured != 0) {
@@ -249,15 +247,15 @@ static ALWAYS_INLINE void unmakeMove(ChessBoard* board, Move move, int k) {
         if (type == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset)
             target = (short)(to + 8 * sign);
         menOf(board, victim) |= MASK[target];
-        (white ? board->blackPieces : board->whitePieces) |= MASK[target];
-        if (captured == WHITE_KING) (white ? board->blackKingOffset : board->whiteKingOffset) = to;
+        piecesOf(board, !white) |= MASK[target];
+        if (captured == WHITE_KING) kingOffsetOf(board, !white) = to;
         board->boardContents[target] = victim;
         key ^= keyOf(victim, target);
         // The man moved back left the to square empty: the captured man fills its square again.
         toggleOccupancy(board, target);
     } else if (castlingRookSquares<white>(type, from, to, rookFrom, rookTo)) {
         shiftMan<white>(board, sign * WHITE_ROOK, rookTo, rookFrom, key);
-        (white ? board->whiteHasCastled : board->blackHasCastled) = false;
+        hasCastledOf(board, white) = false;
     }
     board->whiteToMove = white;
     board->zobristHashKey = key;
@@ -291,7 +289,7 @@ void do_processMove(ChessBoard* board, short piece, short from, short to, short 
     if (piece == BLACK_PAWN && to == from + 16) enPassant = from + 8;
     if (piece == WHITE_KING) board->whiteKingOffset = to;
     if (piece == BLACK_KING) board->blackKingOffset = to;
-    (white ? board->whitePieces : board->blackPieces) ^= m;
+    piecesOf(board, white) ^= m;
     if (captured != 0) {
         do_processCapture(board, piece, from, to, captured, board->whiteToMove);
         toggleOccupancy(board, from);
@@ -315,7 +313,7 @@ void do_processCapture(ChessBoard* board, short piece, short, short to, short ca
     *pieceBitboard(board, captured) &= ~MASK[target];
     if (captured == WHITE_KING) board->whiteKingOffset = -1;
     if (captured == BLACK_KING) board->blackKingOffset = -1;
-    (captured > 0 ? board->whitePieces : board->blackPieces) &= ~MASK[target];
+    piecesOf(board, captured > 0) &= ~MASK[target];
     if (enPassant) {
         toggleOccupancy(board, target);
         toggleOccupancy(board, to);
@@ -332,20 +330,20 @@ void do_unprocessCapture(ChessBoard* board, short piece, short, short to, short 
     *pieceBitboard(board, captured) |= MASK[target];
     if (captured == WHITE_KING) board->whiteKingOffset = to;
     if (captured == BLACK_KING) board->blackKingOffset = to;
-    (captured > 0 ? board->whitePieces : board->blackPieces) |= MASK[target];
+    piecesOf(board, captured > 0) |= MASK[target];
     setOccupancy(board, target);
     set_board_contents(board, target, captured);
 }
 
 void do_processPromotion(ChessBoard* board, short promotion, short to, short, bool white) {
     set_board_contents(board, to, promotion);
-    (white ? board->whitePawns : board->blackPawns) ^= MASK[to];
+    pawnsOf(board, white) ^= MASK[to];
     *pieceBitboard(board, promotion) ^= MASK[to];
 }
 
 void do_unprocessPromotion(ChessBoard* board, short promotion, short pawn, short from, short to, bool white) {
     set_board_contents(board, from, pawn);
-    (white ? board->whitePawns : board->blackPawns) |= MASK[to];
+    pawnsOf(board, white) |= MASK[to];
     if (!white && promotion != BLACK_KNIGHT && promotion != BLACK_BISHOP && promotion != BLACK_ROOK &&
         promotion != BLACK_QUEEN) {
         std::cerr << "couldn't find piece to replace??" << std::endl;
@@ -357,8 +355,8 @@ void do_unprocessPromotion(ChessBoard* board, short promotion, short pawn, short
 
 static void moveCastlingRook(ChessBoard* board, bool white, short from, short to) {
     u64 m = MASK[from] | MASK[to];
-    (white ? board->whiteRooks : board->blackRooks) ^= m;
-    (white ? board->whitePieces : board->blackPieces) ^= m;
+    rooksOf(board, white) ^= m;
+    piecesOf(board, white) ^= m;
     set_board_contents(board, from, EMPTY);
     set_board_contents(board, to, white ? WHITE_ROOK : BLACK_ROOK);
     toggleOccupancy(board, from);
