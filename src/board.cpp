@@ -375,6 +375,13 @@ bool loadPlayablePosition(ChessBoard* board, const std::string& fen) {
 
 // ---- Attacks ----
 
+const std::array<OccupancyBits, 64> occupancyBits = [] {
+    std::array<OccupancyBits, 64> bits{};
+    for (int s = 0; s < 64; s++)
+        bits[s] = {1ULL << s, 1ULL << rotate90R[s], 1ULL << rotate45L[s], 1ULL << rotate45R[s]};
+    return bits;
+}();
+
 u64 get_rank_attacks(ChessBoard* board, short square) {
     return rankAttacks[square][(board->occupied >> shiftRank[square]) & 63];
 }
@@ -484,15 +491,19 @@ bool checkForInsufficientMatingMaterial(ChessBoard* board) {
     return false;
 }
 
-// Out of check, a king step to a square no enemy man attacks is legal: an enemy
-// slider whose line ran through the king's square would be giving check.
+// A king step is legal when no enemy man attacks the square it goes to once
+// the king has left its own: the king is lifted off the occupancy views while
+// the squares are tested, so that a square behind it on a checking line
+// shows as attacked.
 static bool hasSafeKingStep(ChessBoard* board, bool white) {
     short king = kingOffsetOf(board, white);
-    u64 kings = kingOf(board, white);
-    if (king < 0 || kings != MASK[king] || sideToMoveIsInCheck(board)) return false;
-    for (u64 targets = kingMoves[king] & ~piecesOf(board, white); targets; targets &= targets - 1)
-        if (!isSquareAttackedBy(board, FirstOne(targets), !white)) return true;
-    return false;
+    if (king < 0 || kingOf(board, white) != MASK[king]) return false;
+    bool safeStep = false;
+    toggleOccupancy(board, king);
+    for (u64 targets = kingMoves[king] & ~piecesOf(board, white); targets && !safeStep; targets &= targets - 1)
+        safeStep = !isSquareAttackedBy(board, FirstOne(targets), !white);
+    toggleOccupancy(board, king);
+    return safeStep;
 }
 
 // The squares on which a man stops a check from one attacker: the
@@ -511,9 +522,8 @@ static u64 squaresAnsweringCheck(ChessBoard* board, short king, short checker) {
 // that takes the checker or blocks its line. En passant is left out: it also
 // empties the square of the pawn it takes.
 static bool hasUnpinnedMove(ChessBoard* board, bool white, const Move* begin, const Move* end) {
-    short king = white ? board->whiteKingOffset : board->blackKingOffset;
-    u64 kings = white ? board->whiteKing : board->blackKing;
-    if (king < 0 || kings != MASK[king]) return false;
+    short king = kingOffsetOf(board, white);
+    if (king < 0 || kingOf(board, white) != MASK[king]) return false;
     u64 allowed = ~0ULL;
     if (sideToMoveIsInCheck(board)) {
         u64 checkers = attackersOf(board, king, !white);

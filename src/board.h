@@ -3,6 +3,7 @@
 // reading and writing, attack detection, game status and consistency checks.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -126,6 +127,20 @@ inline void set_board_contents(ChessBoard* board, short square, short piece) {
     if (old != EMPTY) board->zobristHashKey ^= zobristArray[getZobristOffsetForContents(old)][square];
     board->boardContents[square] = piece;
     if (piece != EMPTY) board->zobristHashKey ^= zobristArray[getZobristOffsetForContents(piece)][square];
+}
+// The bit of a square in each of the four occupancy views.
+struct OccupancyBits {
+    u64 normal, rotated90R, rotated45L, rotated45R;
+};
+extern const std::array<OccupancyBits, 64> occupancyBits;
+
+// Empties an occupied square in every occupancy view, or fills an empty one.
+inline void toggleOccupancy(ChessBoard* board, short square) {
+    const OccupancyBits& bits = occupancyBits[square];
+    board->occupied ^= bits.normal;
+    board->occupied90R ^= bits.rotated90R;
+    board->occupied45L ^= bits.rotated45L;
+    board->occupied45R ^= bits.rotated45R;
 }
 void initialize_pieces(ChessBoard* board);
 void initialize_bitboards(ChessBoard* board);

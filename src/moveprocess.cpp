@@ -1,6 +1,5 @@
 #include "moveprocess.h"
 
-#include <array>
 #include <iostream>
 
 #include "commonboards.h"
@@ -65,32 +64,12 @@ static ALWAYS_INLINE u64 keyOf(short piece, short square) {
     return zobristArray[zobristRowOfPiece[piece + 7]][square];
 }
 
-// The bit of a square in each of the four occupancy views.
-struct OccupancyBits {
-    u64 normal, rotated90R, rotated45L, rotated45R;
-};
-
-static const std::array<OccupancyBits, 64> occupancyBits = [] {
-    std::array<OccupancyBits, 64> bits{};
-    for (int s = 0; s < 64; s++)
-        bits[s] = {1ULL << s, 1ULL << rotate90R[s], 1ULL << rotate45L[s], 1ULL << rotate45R[s]};
-    return bits;
-}();
-
 static ALWAYS_INLINE void toggleOccupancies(ChessBoard* board, short a, short b) {
     const OccupancyBits &first = occupancyBits[a], &second = occupancyBits[b];
     board->occupied ^= first.normal | second.normal;
     board->occupied90R ^= first.rotated90R | second.rotated90R;
     board->occupied45L ^= first.rotated45L | second.rotated45L;
     board->occupied45R ^= first.rotated45R | second.rotated45R;
-}
-
-static ALWAYS_INLINE void toggleOccupancy(ChessBoard* board, short square) {
-    const OccupancyBits& bits = occupancyBits[square];
-    board->occupied ^= bits.normal;
-    board->occupied90R ^= bits.rotated90R;
-    board->occupied45L ^= bits.rotated45L;
-    board->occupied45R ^= bits.rotated45R;
 }
 
 // Moves a man between two empty-or-own squares: bitboard, colour, mailbox, occupancies and key.

@@ -91,6 +91,9 @@ TEST(GameResult, MateStalemateAndPlay) {
         {"mate when the only block is by a pinned man", "k7/1n1N4/8/8/4B3/8/8/R6K b - - 0 1", 1},
         {"check blocked by a free rook", "k7/1n1N4/8/7r/4B3/8/8/R6K b - - 0 1", 0},
         {"check blocked by a free bishop", "k7/1n1N4/8/8/4B3/8/8/R1b4K b - - 0 1", 0},
+        // a3 lies behind the king on the rook's line: no escape.
+        {"mate along a file with the square behind the king", "rr5k/8/8/8/K7/8/8/8 w - - 0 1", -1},
+        {"king steps out of a file check", "r1r4k/8/8/8/K7/8/8/8 w - - 0 1", 0},
         {"knight's check answered only by taking it", "k7/1nN4r/NP6/8/4B3/8/8/6K1 b - - 0 1", 0},
         // 218 pseudo-legal moves: the whole list must fit.
         {"crowded position", "R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", 0},
