@@ -19,23 +19,23 @@ all: build
 deps:
 	@./scripts/install-deps.sh
 
-$(BUILD_DIR)/Makefile: CMakeLists.txt
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# The Release build, compiled with the profile of a training run
+# (profile-guided optimisation; see scripts/build-release.sh).
+RELEASE_BUILD := ./scripts/build-release.sh $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 # Builds only; the targets that run or install (run, test, book, install)
 # first check the packages through deps.
-build: $(BUILD_DIR)/Makefile
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+build:
+	$(RELEASE_BUILD)
 
 # The default opening book, from the ECO file of scid-data (part of build too).
-book: deps $(BUILD_DIR)/Makefile
-	cmake --build $(BUILD_DIR) --target book
+book: deps
+	$(RELEASE_BUILD) -- book
 
 # The prefix is compiled into the engine (where it finds its book), so a
 # changed PREFIX configures and builds again before installing.
-install: deps $(BUILD_DIR)/Makefile
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX) > /dev/null
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target zorv book
+install: deps
+	$(RELEASE_BUILD) -- zorv book
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
 
 # Removes what the last install wrote, as listed in its manifest (give the

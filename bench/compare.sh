@@ -28,10 +28,16 @@ mkdir "$work/old"
 git -C "$root" rev-parse --verify --quiet "$rev^{commit}" >/dev/null || { echo "no revision $rev" >&2; exit 2; }
 git -C "$root" archive "$rev" | tar -x -C "$work/old"
 
+# Each side is built as its own tree builds its Release: with profile-guided
+# optimisation where the tree has the script for it.
 build() {
     echo "building $1 ..." >&2
-    cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$2" -j 2 --target zorv zorv_bench >/dev/null
+    if [[ -x "$1/scripts/build-release.sh" ]]; then
+        "$1/scripts/build-release.sh" "$2" -- zorv zorv_bench >/dev/null
+    else
+        cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release >/dev/null
+        cmake --build "$2" -j 2 --target zorv zorv_bench >/dev/null
+    fi
 }
 build "$work/old" "$work/old-build"
 build "$root" "$work/new-build"
