@@ -5,6 +5,10 @@
 #include "commonboards.h"
 #include "move.h"
 
+// Make and unmake run at every node: their steps are inlined whatever the
+// compiler would choose.
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+
 // The history needs entry moveIndex + 1 for the position after the move.
 static inline bool historyFull(ChessBoard* board) { return board->moveIndex + 1 >= HISTORY_SIZE; }
 
@@ -12,7 +16,7 @@ static void refuse(const std::string& what) {
     std::cerr << what << " refused: the game history has no room for another move" << std::endl;
 }
 
-static void saveMiscInfo(ChessBoard* board) {
+static ALWAYS_INLINE void saveMiscInfo(ChessBoard* board) {
     MiscBoardInfo& info = board->miscInfoHistory[board->moveIndex];
     info.whiteCanCastleKingside = board->whiteCanCastleKingside;
     info.blackCanCastleKingside = board->blackCanCastleKingside;
@@ -56,7 +60,6 @@ static inline void checkColoursApart(ChessBoard* board, Move move, bool white, b
 // for each colour, with the hash key kept in a register and every view of
 // the position corrected by the masks of the squares the move touches.
 
-#define ALWAYS_INLINE inline __attribute__((always_inline))
 
 // The bitboard and the hash key term of a man; the code must name a piece.
 static ALWAYS_INLINE u64& menOf(ChessBoard* board, short piece) { return board->*pieceBitboardMember[piece + 7]; }
@@ -398,7 +401,7 @@ u64 toggleWhiteToMove(ChessBoard* board) {
 
 // The history entries above the new top are cleared and the saved state of the
 // move comes back.
-static void popHistory(ChessBoard* board, int k) {
+static ALWAYS_INLINE void popHistory(ChessBoard* board, int k) {
     board->whiteCheckHistory[k + 1] = false;
     board->blackCheckHistory[k + 1] = false;
     board->moveIndex = k;
