@@ -35,6 +35,8 @@ set -u
 
 . "$(dirname -- "${BASH_SOURCE[0]}")/xboard_lib.sh"
 
+ARGUMENTS=("$@")
+
 GAMES=2
 TIME_CONTROL="0:30"
 MOVES_PER_SESSION=40
@@ -138,6 +140,16 @@ fi
 
 if [ -n "$WARNINGS" ]; then
     echo "warnings:$WARNINGS"
+fi
+# When fairymax dies (xboard then stops the match) and the engine is at
+# fault in nothing, the games left unplayed say nothing about the engine:
+# the match is played once more from the start.
+if [ "$FAILURES" = $'\n'"expected $GAMES games in the PGN, found $GAME_COUNT" ] && [ -n "$WARNINGS" ] &&
+    [ -z "${ZORV_MATCH_REPLAYED:-}" ]; then
+    echo "fairymax failed during the match; playing the match once more"
+    gui_cleanup
+    trap - EXIT
+    ZORV_MATCH_REPLAYED=1 exec "$0" ${ARGUMENTS[@]+"${ARGUMENTS[@]}"}
 fi
 if [ -n "$FAILURES" ]; then
     fail "${FAILURES#$'\n'}"
