@@ -13,6 +13,9 @@
 // the board needs nothing else of the table.
 extern bool ancientSwitch;
 
+static_assert(offsetof(ChessBoard, boardContents) == LEADING_POSITION_BYTES,
+              "SavedPosition must hold every field before the mailbox");
+
 std::unique_ptr<ChessBoard> newChessBoard() { return std::unique_ptr<ChessBoard>(new ChessBoard()); }
 
 bool initialize_board(ChessBoard* board) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,22 @@ struct MiscBoardInfo {
     bool blackCanCastleQueenside;
     short enPassantOffset;
     short gamePhase;
+};
+
+// The leading fields of ChessBoard, from whitePawns up to the mailbox: the
+// bitboards, the side to move, the castling rights and flags, the phase, the
+// counters and the en passant square. Their size is checked where the board's
+// functions are compiled.
+const size_t LEADING_POSITION_BYTES = 166;
+
+// The position before a move, as make saves it and unmake copies it back:
+// everything a move can change but the mailbox, whose few changed squares
+// unmake writes itself, and the in-check flags, which come from their history.
+struct SavedPosition {
+    unsigned char leading[LEADING_POSITION_BYTES];
+    short whiteKingOffset;
+    short blackKingOffset;
+    u64 zobristHashKey;
 };
 
 struct ChessBoard {
@@ -78,6 +95,8 @@ struct ChessBoard {
     Move* nextMoveEnd[MAX_PLY];
     int searchDepth;
     EvalInformation* evalInfo;
+    // Entry k: the position before move k, for unmaking it.
+    SavedPosition savedPositions[HISTORY_SIZE];
 };
 
 // One side's part of the position, chosen by colour. The references are

@@ -7,6 +7,7 @@
 u64 knightMoves[64];
 u64 kingMoves[64];
 u64 pawnAttacksWhite[64];
+u64 leaperAttacks[2][8][64];
 u64 pawnAttacksBlack[64];
 u64 plus1[64], plus7[64], plus8[64], plus9[64];
 u64 minus1[64], minus7[64], minus8[64], minus9[64];
@@ -78,6 +79,7 @@ void initialize_common_boards() {
     initializeKingMoves();
     initializeKnightMoves();
     initializePawnMoves();
+    initializeLeaperAttacks();
     initializeDirectionMasks();
     initializeDirection();
     initializeFileAttacks();
@@ -143,6 +145,16 @@ void initializePawnMoves() {
         if (row < 7) {
             if (column > 0) pawnAttacksBlack[s] |= MASK[s + 7];
             if (column < 7) pawnAttacksBlack[s] |= MASK[s + 9];
+        }
+    }
+}
+
+void initializeLeaperAttacks() {
+    for (int s = 0; s < 64; s++) {
+        for (int white = 0; white < 2; white++) {
+            leaperAttacks[white][WHITE_PAWN][s] = white ? pawnAttacksWhite[s] : pawnAttacksBlack[s];
+            leaperAttacks[white][WHITE_KNIGHT][s] = knightMoves[s];
+            leaperAttacks[white][WHITE_KING][s] = kingMoves[s];
         }
     }
 }

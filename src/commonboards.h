@@ -9,6 +9,9 @@ extern u64 knightMoves[64];
 extern u64 kingMoves[64];
 extern u64 pawnAttacksWhite[64];
 extern u64 pawnAttacksBlack[64];
+// The squares a man that leaps attacks, by colour (1 for white), piece type
+// and square: pawn, knight and king; empty for the sliders.
+extern u64 leaperAttacks[2][8][64];
 extern u64 plus1[64], plus7[64], plus8[64], plus9[64];
 extern u64 minus1[64], minus7[64], minus8[64], minus9[64];
 // All squares on the rook's and on the bishop's lines through a square.
@@ -43,6 +46,7 @@ void initializeZobristArray();
 void initializeKingMoves();
 void initializeKnightMoves();
 void initializePawnMoves();
+void initializeLeaperAttacks();
 void initializeDirectionMasks();
 void initializeDirection();
 void fillInDirection(short square, u64 ray, short step);

@@ -2,13 +2,17 @@
 // the hash key and the histories kept in step.
 #pragma once
 
+#include <cstring>
+
 #include "board.h"
+#include "commonboards.h"
+#include "move.h"
 
 class InternalEngineError {};
 
 // Answers false, with a message, when the history has no room for another move.
-bool processMove(ChessBoard* board, Move move);
-void unprocessMove(ChessBoard* board, Move move);
+inline bool processMove(ChessBoard* board, Move move);
+inline void unprocessMove(ChessBoard* board, Move move);
 void processNullMove(ChessBoard* board);
 void unprocessNullMove(ChessBoard* board);
 
@@ -27,3 +31,267 @@ u64 toggleWhiteToMove(ChessBoard* board);
 
 // Checks a move word against the board before it is made; aborts on a mismatch.
 void sanityCheckMove(ChessBoard* board, Move move);
+
+// ---- Make and unmake ----
+//
+// Both run at every node of every tree, so they are defined here, where the
+// perft loop and the search inline them together with every step below.
+// Make does the work of the do_ steps above in one pass for each colour, with
+// the hash key kept in a register and every view of the position corrected by
+// the masks of the squares the move touches; unmake copies back the position
+// that make saved.
+namespace makeunmake {
+
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+
+// The history needs entry moveIndex + 1 for the position after the move.
+ALWAYS_INLINE bool historyFull(ChessBoard* board) { return board->moveIndex + 1 >= HISTORY_SIZE; }
+
+// The rare ways out, kept out of line.
+void refuseForFullHistory(const std::string& what);
+void reportColoursTogether(ChessBoard* board, Move move, bool white, bool undoing);
+
+ALWAYS_INLINE void saveMiscInfo(ChessBoard* board) {
+    MiscBoardInfo& info = board->miscInfoHistory[board->moveIndex];
+    info.whiteCanCastleKingside = board->whiteCanCastleKingside;
+    info.blackCanCastleKingside = board->blackCanCastleKingside;
+    info.whiteCanCastleQueenside = board->whiteCanCastleQueenside;
+    info.blackCanCastleQueenside = board->blackCanCastleQueenside;
+    info.enPassantOffset = board->enPassantOffset;
+    info.gamePhase = board->gamePhase;
+}
+
+// The history entries above the new top are cleared and the in-check flags
+// of the position below come back.
+ALWAYS_INLINE void popCheckHistory(ChessBoard* board, int k) {
+    board->whiteCheckHistory[k + 1] = false;
+    board->blackCheckHistory[k + 1] = false;
+    board->moveIndex = k;
+    board->whiteInCheck = board->whiteCheckHistory[k];
+    board->blackInCheck = board->blackCheckHistory[k];
+}
+
+ALWAYS_INLINE void savePosition(ChessBoard* board, int k) {
+    SavedPosition& saved = board->savedPositions[k];
+    memcpy(saved.leading, static_cast<void*>(board), LEADING_POSITION_BYTES);
+    saved.whiteKingOffset = board->whiteKingOffset;
+    saved.blackKingOffset = board->blackKingOffset;
+    saved.zobristHashKey = board->zobristHashKey;
+}
+
+ALWAYS_INLINE void restorePosition(ChessBoard* board, int k) {
+    const SavedPosition& saved = board->savedPositions[k];
+    memcpy(static_cast<void*>(board), saved.leading, LEADING_POSITION_BYTES);
+    board->whiteKingOffset = saved.whiteKingOffset;
+    board->blackKingOffset = saved.blackKingOffset;
+    board->zobristHashKey = saved.zobristHashKey;
+}
+
+ALWAYS_INLINE void checkColoursApart(ChessBoard* board, Move move, bool white, bool undoing) {
+    if (__builtin_expect((board->whitePieces & board->blackPieces) != 0, 0))
+        reportColoursTogether(board, move, white, undoing);
+}
+
+// The bitboard and the hash key term of a man; the code must name a piece.
+ALWAYS_INLINE u64& menOf(ChessBoard* board, short piece) { return board->*pieceBitboardMember[piece + 7]; }
+ALWAYS_INLINE u64 keyOf(short piece, short square) {
+    return zobristArray[zobristRowOfPiece[piece + 7]][square];
+}
+
+ALWAYS_INLINE void toggleOccupancies(ChessBoard* board, short a, short b) {
+    const OccupancyBits &first = occupancyBits[a], &second = occupancyBits[b];
+    board->occupied ^= first.normal | second.normal;
+    board->occupied90R ^= first.rotated90R | second.rotated90R;
+    board->occupied45L ^= first.rotated45L | second.rotated45L;
+    board->occupied45R ^= first.rotated45R | second.rotated45R;
+}
+
+// Moves a man between two empty-or-own squares: bitboard, colour, mailbox, occupancies and key.
+template <bool white>
+ALWAYS_INLINE void shiftMan(ChessBoard* board, short piece, short from, short to, u64& key) {
+    u64 fromTo = MASK[from] | MASK[to];
+    menOf(board, piece) ^= fromTo;
+    piecesOf(board, white) ^= fromTo;
+    board->boardContents[from] = EMPTY;
+    board->boardContents[to] = piece;
+    toggleOccupancies(board, from, to);
+    key ^= keyOf(piece, from) ^ keyOf(piece, to);
+}
+
+// The castling rook's squares for a king move of two files, or false for any other move.
+template <bool white>
+ALWAYS_INLINE bool castlingRookSquares(short type, short from, short to, short& rookFrom, short& rookTo) {
+    if (type != WHITE_KING) return false;
+    if (from == to - 2) {
+        rookFrom = white ? 63 : 7;
+        rookTo = white ? 61 : 5;
+        return true;
+    }
+    if (from == to + 2) {
+        rookFrom = white ? 56 : 0;
+        rookTo = white ? 59 : 3;
+        return true;
+    }
+    return false;
+}
+
+// Whether a slider of the given sets attacks the square along a line that
+// runs through one of the `opened` squares.
+ALWAYS_INLINE bool sliderAttacksThrough(ChessBoard* board, short square, u64 opened, u64 diagonal,
+                                               u64 straight) {
+    if ((bishopRays[square] & opened) && (diagonal & bishopRays[square]) &&
+        (diagonal & get_bishop_attack_board(board, square)))
+        return true;
+    return (rookRays[square] & opened) && (straight & rookRays[square]) &&
+           (straight & get_rook_attack_board(board, square));
+}
+
+// The in-check flags after an ordinary move, worked out from the flags
+// before it: a king that was not in check can only be attacked now by the
+// man that moved or by a slider whose line ran through the square it left.
+// Castling, en passant, promotions and captured kings take the full test.
+template <bool white>
+ALWAYS_INLINE void updateChecks(ChessBoard* board, short type, short from, short to, bool unusual) {
+    short moverKing = kingOffsetOf(board, white);
+    short otherKing = kingOffsetOf(board, !white);
+    if (unusual || moverKing < 0 || otherKing < 0) {
+        compute_checks(board);
+        return;
+    }
+    bool& moverInCheck = inCheckOf(board, white);
+    bool& otherInCheck = inCheckOf(board, !white);
+    if (type == WHITE_KING || moverInCheck) {
+        moverInCheck = isSquareAttackedBy(board, moverKing, !white);
+    } else {
+        u64 queens = queensOf(board, !white);
+        moverInCheck = sliderAttacksThrough(board, moverKing, MASK[from], bishopsOf(board, !white) | queens,
+                                            rooksOf(board, !white) | queens);
+    }
+    if (otherInCheck) {
+        otherInCheck = isSquareAttackedBy(board, otherKing, white);
+    } else {
+        // No man leaped at that king before the move: only the one that moved can now.
+        u64 queens = queensOf(board, white);
+        otherInCheck =
+            (leaperAttacks[white][type][to] & kingOf(board, !white)) || sliderAttacksThrough(board, otherKing, MASK[from] | MASK[to], bishopsOf(board, white) | queens,
+                                            rooksOf(board, white) | queens);
+    }
+}
+
+template <bool white>
+ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
+    const short sign = white ? 1 : -1;
+    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
+    short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
+    if (promotion != 0 && type != WHITE_PAWN) abortWith("WHAT THE HELL -- NON-PAWN PROMOTES? " + MoveToString(move));
+    short piece = sign * type;
+    u64 key = board->zobristHashKey ^ zobristWhiteToMove;
+    bool unusual = promotion != 0;
+    if (captured != 0) {
+        short victim = -sign * captured, target = to;
+        if (type == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset &&
+            board->boardContents[to] == EMPTY) {
+            target = (short)(to + 8 * sign);
+            unusual = true;
+        }
+        menOf(board, victim) &= ~MASK[target];
+        piecesOf(board, !white) &= ~MASK[target];
+        if (captured == WHITE_KING) {
+            kingOffsetOf(board, !white) = -1;
+            unusual = true;
+        }
+        board->boardContents[target] = EMPTY;
+        key ^= keyOf(victim, target);
+        // Moving the man below toggles the to square: it stays occupied after
+        // an ordinary capture, and the pawn taken en passant leaves its square.
+        toggleOccupancy(board, target);
+    }
+    shiftMan<white>(board, piece, from, to, key);
+    short enPassant = -1;
+    short rookFrom, rookTo;
+    if (type == WHITE_PAWN) {
+        if (to == from - 16 * sign) enPassant = (short)(from - 8 * sign);
+        if (promotion != 0) {
+            short promoted = sign * promotion;
+            menOf(board, piece) ^= MASK[to];
+            menOf(board, promoted) ^= MASK[to];
+            board->boardContents[to] = promoted;
+            key ^= keyOf(piece, to) ^ keyOf(promoted, to);
+        }
+    } else if (type == WHITE_KING) {
+        kingOffsetOf(board, white) = to;
+        if (castlingRookSquares<white>(type, from, to, rookFrom, rookTo)) {
+            hasCastledOf(board, white) = true;
+            shiftMan<white>(board, sign * WHITE_ROOK, rookFrom, rookTo, key);
+            unusual = true;
+        }
+    }
+    board->whiteToMove = !white;
+    board->enPassantOffset = enPassant;
+    board->zobristHashKey = key;
+    // Only king and rook moves can lose a castling right.
+    if (type == WHITE_KING || type == WHITE_ROOK) do_updateCastlingPrivileges(board, piece, from);
+    if (!white) board->fullMoveNumber++;
+    updateChecks<white>(board, type, from, to, unusual);
+}
+
+// Unmaking a move copies the saved position back; only the squares of the
+// mailbox that the move changed are written here: the mover returns to its
+// square (a pawn again after a promotion), and the captured man or the
+// castling rook to theirs. The en passant square is already the one before
+// the move.
+template <bool white>
+ALWAYS_INLINE void restoreMailbox(ChessBoard* board, Move move) {
+    const short sign = white ? 1 : -1;
+    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
+    short captured = (short)moveCaptured(move);
+    board->boardContents[from] = sign * type;
+    board->boardContents[to] = EMPTY;
+    short rookFrom, rookTo;
+    if (captured != 0) {
+        short target = to;
+        if (type == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset)
+            target = (short)(to + 8 * sign);
+        board->boardContents[target] = -sign * captured;
+    } else if (castlingRookSquares<white>(type, from, to, rookFrom, rookTo)) {
+        board->boardContents[rookFrom] = sign * WHITE_ROOK;
+        board->boardContents[rookTo] = EMPTY;
+    }
+}
+
+#undef ALWAYS_INLINE
+
+}  // namespace makeunmake
+
+inline __attribute__((always_inline)) bool processMove(ChessBoard* board, Move move) {
+    using namespace makeunmake;
+    if (historyFull(board)) {
+        refuseForFullHistory("move " + MoveToString(move));
+        return false;
+    }
+    bool white = board->whiteToMove;
+    int k = board->moveIndex;
+    saveMiscInfo(board);
+    savePosition(board, k);
+    if (white) makeMove<true>(board, move);
+    else makeMove<false>(board, move);
+    board->moveHistory[k] = move;
+    board->moveIndex = k + 1;
+    board->zobristKeyHistory[k + 1] = board->zobristHashKey;
+    board->whiteCheckHistory[k + 1] = board->whiteInCheck;
+    board->blackCheckHistory[k + 1] = board->blackInCheck;
+    checkColoursApart(board, move, white, false);
+    return true;
+}
+
+inline __attribute__((always_inline)) void unprocessMove(ChessBoard* board, Move move) {
+    using namespace makeunmake;
+    bool white = !board->whiteToMove;
+    int k = board->moveIndex - 1;
+    restorePosition(board, k);
+    if (white) restoreMailbox<true>(board, move);
+    else restoreMailbox<false>(board, move);
+    board->zobristKeyHistory[k + 1] = 0;
+    popCheckHistory(board, k);
+    checkColoursApart(board, move, white, true);
+}

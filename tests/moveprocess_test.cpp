@@ -2,6 +2,7 @@
 // hash key and the histories, and the checks that guard them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -435,9 +436,15 @@ TEST(MoveProcessDeathTest, MakeAndUnmakeStopOnImpossibleMoves) {
     EXPECT_DEATH(processMove(b.get(), makeMoveWord(2, sq("c3"), sq("d5"))),
                  "white and black piece occupy the same space after processing Nd5 -- was white to move\\? 1\n"
                  "(.|\n)*white pieces\n(.|\n)*black pieces \n(.|\n)*intersection \n0{8}\n0{8}\n0{8}\n0{3}1");
+    // Unmaking copies back the position saved before the move; a black man
+    // slipped into that copy on c3 meets the knight coming home.
     Move nd5 = makeMoveWord(2, sq("c3"), sq("d5"), 1);
     processMove(b.get(), nd5);
-    b->blackPieces |= MASK[sq("c3")];
+    unsigned char* savedBlack = b->savedPositions[0].leading + offsetof(ChessBoard, blackPieces);
+    u64 black;
+    memcpy(&black, savedBlack, sizeof black);
+    black |= MASK[sq("c3")];
+    memcpy(savedBlack, &black, sizeof black);
     EXPECT_DEATH(unprocessMove(b.get(), nd5), "get unerror after processing Nxd5 -- was white to move\\? 1\n");
 }
 
