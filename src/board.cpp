@@ -13,8 +13,9 @@
 // the board needs nothing else of the table.
 extern bool ancientSwitch;
 
-static_assert(offsetof(ChessBoard, boardContents) == LEADING_POSITION_BYTES,
-              "SavedPosition must hold every field before the mailbox");
+static_assert(offsetof(ChessBoard, whitePieces) % 16 == 0 &&
+                  offsetof(ChessBoard, fullMoveNumber) == offsetof(ChessBoard, whitePieces) + SAVED_FIELDS_BYTES,
+              "SavedPosition must hold every field from the colour unions to the half-move clock");
 
 std::unique_ptr<ChessBoard> newChessBoard() { return std::unique_ptr<ChessBoard>(new ChessBoard()); }
 

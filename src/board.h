@@ -27,23 +27,27 @@ struct MiscBoardInfo {
     short gamePhase;
 };
 
-// The leading fields of ChessBoard, from whitePawns up to the mailbox: the
-// bitboards, the side to move, the castling rights and flags, the phase, the
-// counters and the en passant square. Their size is checked where the board's
-// functions are compiled.
-const size_t LEADING_POSITION_BYTES = 166;
+// The fields of ChessBoard from whitePieces up to the half-move clock: the
+// colour unions, the four occupancies, the side to move, the castling rights
+// and flags and the phase. They lie together in 64 bytes, as is checked where
+// the board's functions are compiled.
+const size_t SAVED_FIELDS_BYTES = 64;
 
-// The position before a move, as make saves it and unmake copies it back:
-// everything a move can change but the mailbox, whose few changed squares
-// unmake writes itself, and the in-check flags, which come from their history.
-struct SavedPosition {
-    unsigned char leading[LEADING_POSITION_BYTES];
+// What make saves of the position before a move, for unmake to copy back. The
+// piece bitboards and the mailbox are not saved: unmake puts back the few
+// men the move touched. The in-check flags come back from their history.
+// Each part is copied as it is written, the 64 bytes in blocks of 16, so
+// that a copy never waits for an earlier one to reach memory.
+struct alignas(16) SavedPosition {
+    unsigned char fromWhitePieces[SAVED_FIELDS_BYTES];
+    int fullMoveNumber;
+    short enPassantOffset;
     short whiteKingOffset;
     short blackKingOffset;
     u64 zobristHashKey;
 };
 
-struct ChessBoard {
+struct alignas(16) ChessBoard {
     u64 whitePawns;
     u64 whiteKnights;
     u64 whiteRooks;

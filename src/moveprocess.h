@@ -2,6 +2,7 @@
 // the hash key and the histories kept in step.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "board.h"
@@ -71,9 +72,15 @@ ALWAYS_INLINE void popCheckHistory(ChessBoard* board, int k) {
     board->blackInCheck = board->blackCheckHistory[k];
 }
 
+ALWAYS_INLINE unsigned char* savedFieldsOf(ChessBoard* board) {
+    return reinterpret_cast<unsigned char*>(board) + offsetof(ChessBoard, whitePieces);
+}
+
 ALWAYS_INLINE void savePosition(ChessBoard* board, int k) {
     SavedPosition& saved = board->savedPositions[k];
-    memcpy(saved.leading, static_cast<void*>(board), LEADING_POSITION_BYTES);
+    memcpy(saved.fromWhitePieces, savedFieldsOf(board), SAVED_FIELDS_BYTES);
+    saved.fullMoveNumber = board->fullMoveNumber;
+    saved.enPassantOffset = board->enPassantOffset;
     saved.whiteKingOffset = board->whiteKingOffset;
     saved.blackKingOffset = board->blackKingOffset;
     saved.zobristHashKey = board->zobristHashKey;
@@ -81,7 +88,9 @@ ALWAYS_INLINE void savePosition(ChessBoard* board, int k) {
 
 ALWAYS_INLINE void restorePosition(ChessBoard* board, int k) {
     const SavedPosition& saved = board->savedPositions[k];
-    memcpy(static_cast<void*>(board), saved.leading, LEADING_POSITION_BYTES);
+    memcpy(savedFieldsOf(board), saved.fromWhitePieces, SAVED_FIELDS_BYTES);
+    board->fullMoveNumber = saved.fullMoveNumber;
+    board->enPassantOffset = saved.enPassantOffset;
     board->whiteKingOffset = saved.whiteKingOffset;
     board->blackKingOffset = saved.blackKingOffset;
     board->zobristHashKey = saved.zobristHashKey;
@@ -235,25 +244,34 @@ ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
     updateChecks<white>(board, type, from, to, unusual);
 }
 
-// Unmaking a move copies the saved position back; only the squares of the
-// mailbox that the move changed are written here: the mover returns to its
-// square (a pawn again after a promotion), and the captured man or the
+// Unmaking a move copies the saved fields back; the men the move touched are
+// put back here, in their bitboards and in the mailbox: the mover returns to
+// its square (a pawn again after a promotion), and the captured man or the
 // castling rook to theirs. The en passant square is already the one before
 // the move.
 template <bool white>
-ALWAYS_INLINE void restoreMailbox(ChessBoard* board, Move move) {
+ALWAYS_INLINE void restoreMen(ChessBoard* board, Move move) {
     const short sign = white ? 1 : -1;
     short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
-    short captured = (short)moveCaptured(move);
-    board->boardContents[from] = sign * type;
+    short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
+    short piece = sign * type;
+    if (promotion != 0) {
+        menOf(board, piece) ^= MASK[from];
+        menOf(board, sign * promotion) ^= MASK[to];
+    } else {
+        menOf(board, piece) ^= MASK[from] | MASK[to];
+    }
+    board->boardContents[from] = piece;
     board->boardContents[to] = EMPTY;
     short rookFrom, rookTo;
     if (captured != 0) {
-        short target = to;
+        short victim = -sign * captured, target = to;
         if (type == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset)
             target = (short)(to + 8 * sign);
-        board->boardContents[target] = -sign * captured;
+        menOf(board, victim) |= MASK[target];
+        board->boardContents[target] = victim;
     } else if (castlingRookSquares<white>(type, from, to, rookFrom, rookTo)) {
+        rooksOf(board, white) ^= MASK[rookFrom] | MASK[rookTo];
         board->boardContents[rookFrom] = sign * WHITE_ROOK;
         board->boardContents[rookTo] = EMPTY;
     }
@@ -289,8 +307,8 @@ inline __attribute__((always_inline)) void unprocessMove(ChessBoard* board, Move
     bool white = !board->whiteToMove;
     int k = board->moveIndex - 1;
     restorePosition(board, k);
-    if (white) restoreMailbox<true>(board, move);
-    else restoreMailbox<false>(board, move);
+    if (white) restoreMen<true>(board, move);
+    else restoreMen<false>(board, move);
     board->zobristKeyHistory[k + 1] = 0;
     popCheckHistory(board, k);
     checkColoursApart(board, move, white, true);

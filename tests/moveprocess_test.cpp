@@ -440,7 +440,8 @@ TEST(MoveProcessDeathTest, MakeAndUnmakeStopOnImpossibleMoves) {
     // slipped into that copy on c3 meets the knight coming home.
     Move nd5 = makeMoveWord(2, sq("c3"), sq("d5"), 1);
     processMove(b.get(), nd5);
-    unsigned char* savedBlack = b->savedPositions[0].leading + offsetof(ChessBoard, blackPieces);
+    unsigned char* savedBlack =
+        b->savedPositions[0].fromWhitePieces + offsetof(ChessBoard, blackPieces) - offsetof(ChessBoard, whitePieces);
     u64 black;
     memcpy(&black, savedBlack, sizeof black);
     black |= MASK[sq("c3")];
