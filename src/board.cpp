@@ -16,6 +16,8 @@ extern bool ancientSwitch;
 static_assert(offsetof(ChessBoard, whitePieces) % 16 == 0 &&
                   offsetof(ChessBoard, fullMoveNumber) == offsetof(ChessBoard, whitePieces) + SAVED_FIELDS_BYTES,
               "SavedPosition must hold every field from the colour unions to the half-move clock");
+static_assert(offsetof(ChessBoard, blackKingOffset) == offsetof(ChessBoard, whiteKingOffset) + sizeof(short),
+              "SavedPosition copies the two king squares together");
 
 std::unique_ptr<ChessBoard> newChessBoard() { return std::unique_ptr<ChessBoard>(new ChessBoard()); }
 

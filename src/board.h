@@ -36,15 +36,16 @@ const size_t SAVED_FIELDS_BYTES = 64;
 // What make saves of the position before a move, for unmake to copy back. The
 // piece bitboards and the mailbox are not saved: unmake puts back the few
 // men the move touched. The in-check flags come back from their history.
-// Each part is copied as it is written, the 64 bytes in blocks of 16, so
-// that a copy never waits for an earlier one to reach memory.
+// Each part is copied in the pieces it is written in (the 64 bytes in blocks
+// of 16, the two king squares together), and no read spans two of them: a
+// read that overlaps two recent writes waits until both reach memory.
 struct alignas(16) SavedPosition {
     unsigned char fromWhitePieces[SAVED_FIELDS_BYTES];
+    u64 zobristHashKey;
+    // whiteKingOffset and blackKingOffset, which lie side by side.
+    unsigned char kingOffsets[2 * sizeof(short)];
     int fullMoveNumber;
     short enPassantOffset;
-    short whiteKingOffset;
-    short blackKingOffset;
-    u64 zobristHashKey;
 };
 
 struct alignas(16) ChessBoard {

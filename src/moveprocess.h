@@ -79,21 +79,19 @@ ALWAYS_INLINE unsigned char* savedFieldsOf(ChessBoard* board) {
 ALWAYS_INLINE void savePosition(ChessBoard* board, int k) {
     SavedPosition& saved = board->savedPositions[k];
     memcpy(saved.fromWhitePieces, savedFieldsOf(board), SAVED_FIELDS_BYTES);
+    saved.zobristHashKey = board->zobristHashKey;
+    memcpy(saved.kingOffsets, &board->whiteKingOffset, sizeof saved.kingOffsets);
     saved.fullMoveNumber = board->fullMoveNumber;
     saved.enPassantOffset = board->enPassantOffset;
-    saved.whiteKingOffset = board->whiteKingOffset;
-    saved.blackKingOffset = board->blackKingOffset;
-    saved.zobristHashKey = board->zobristHashKey;
 }
 
 ALWAYS_INLINE void restorePosition(ChessBoard* board, int k) {
     const SavedPosition& saved = board->savedPositions[k];
     memcpy(savedFieldsOf(board), saved.fromWhitePieces, SAVED_FIELDS_BYTES);
+    board->zobristHashKey = saved.zobristHashKey;
+    memcpy(&board->whiteKingOffset, saved.kingOffsets, sizeof saved.kingOffsets);
     board->fullMoveNumber = saved.fullMoveNumber;
     board->enPassantOffset = saved.enPassantOffset;
-    board->whiteKingOffset = saved.whiteKingOffset;
-    board->blackKingOffset = saved.blackKingOffset;
-    board->zobristHashKey = saved.zobristHashKey;
 }
 
 ALWAYS_INLINE void checkColoursApart(ChessBoard* board, Move move, bool white, bool undoing) {
@@ -115,15 +113,19 @@ ALWAYS_INLINE void toggleOccupancies(ChessBoard* board, short a, short b) {
     board->occupied45R ^= first.rotated45R | second.rotated45R;
 }
 
-// Moves a man between two empty-or-own squares: bitboard, colour, mailbox, occupancies and key.
+// Moves a man from its square to another: bitboard, colour, mailbox,
+// occupancies and key. The to square is empty, or, when `toStaysOccupied`,
+// held by an enemy man whose removal has left the occupancies alone.
 template <bool white>
-ALWAYS_INLINE void shiftMan(ChessBoard* board, short piece, short from, short to, u64& key) {
+ALWAYS_INLINE void shiftMan(ChessBoard* board, short piece, short from, short to, u64& key,
+                            bool toStaysOccupied = false) {
     u64 fromTo = MASK[from] | MASK[to];
     menOf(board, piece) ^= fromTo;
     piecesOf(board, white) ^= fromTo;
     board->boardContents[from] = EMPTY;
     board->boardContents[to] = piece;
-    toggleOccupancies(board, from, to);
+    if (toStaysOccupied) toggleOccupancy(board, from);
+    else toggleOccupancies(board, from, to);
     key ^= keyOf(piece, from) ^ keyOf(piece, to);
 }
 
@@ -196,12 +198,17 @@ ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
     short piece = sign * type;
     u64 key = board->zobristHashKey ^ zobristWhiteToMove;
     bool unusual = promotion != 0;
+    bool takesOnTo = false;
     if (captured != 0) {
         short victim = -sign * captured, target = to;
         if (type == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset &&
             board->boardContents[to] == EMPTY) {
+            // The pawn taken en passant leaves its square; the mover lands on an empty one.
             target = (short)(to + 8 * sign);
+            toggleOccupancy(board, target);
             unusual = true;
+        } else {
+            takesOnTo = true;
         }
         menOf(board, victim) &= ~MASK[target];
         piecesOf(board, !white) &= ~MASK[target];
@@ -211,11 +218,8 @@ ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
         }
         board->boardContents[target] = EMPTY;
         key ^= keyOf(victim, target);
-        // Moving the man below toggles the to square: it stays occupied after
-        // an ordinary capture, and the pawn taken en passant leaves its square.
-        toggleOccupancy(board, target);
     }
-    shiftMan<white>(board, piece, from, to, key);
+    shiftMan<white>(board, piece, from, to, key, takesOnTo);
     short enPassant = -1;
     short rookFrom, rookTo;
     if (type == WHITE_PAWN) {
