@@ -16,6 +16,12 @@ extern bool ancientSwitch;
 static_assert(offsetof(ChessBoard, whitePieces) % 16 == 0 &&
                   offsetof(ChessBoard, fullMoveNumber) == offsetof(ChessBoard, whitePieces) + SAVED_FIELDS_BYTES,
               "SavedPosition must hold every field from the colour unions to the half-move clock");
+static_assert(offsetof(ChessBoard, blackCanCastleQueenside) - offsetof(ChessBoard, whiteCanCastleKingside) == 3 &&
+                  offsetof(MiscBoardInfo, blackCanCastleQueenside) - offsetof(MiscBoardInfo, whiteCanCastleKingside) ==
+                      3 &&
+                  offsetof(ChessBoard, blackCanCastleKingside) - offsetof(ChessBoard, whiteCanCastleKingside) ==
+                      offsetof(MiscBoardInfo, blackCanCastleKingside) - offsetof(MiscBoardInfo, whiteCanCastleKingside),
+              "make saves the four castling rights in one copy");
 static_assert(offsetof(ChessBoard, blackKingOffset) == offsetof(ChessBoard, whiteKingOffset) + sizeof(short),
               "SavedPosition copies the two king squares together");
 

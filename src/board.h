@@ -18,10 +18,12 @@ const int HISTORY_SIZE = MAX_GAME_MOVES + 2 * MAX_PLY + 8;
 
 struct EvalInformation;
 
+// The castling rights lie in the order of the position record's, so that
+// make saves all four in one copy.
 struct MiscBoardInfo {
     bool whiteCanCastleKingside;
-    bool blackCanCastleKingside;
     bool whiteCanCastleQueenside;
+    bool blackCanCastleKingside;
     bool blackCanCastleQueenside;
     short enPassantOffset;
     short gamePhase;

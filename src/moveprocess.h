@@ -54,10 +54,7 @@ void reportColoursTogether(ChessBoard* board, Move move, bool white, bool undoin
 
 ALWAYS_INLINE void saveMiscInfo(ChessBoard* board) {
     MiscBoardInfo& info = board->miscInfoHistory[board->moveIndex];
-    info.whiteCanCastleKingside = board->whiteCanCastleKingside;
-    info.blackCanCastleKingside = board->blackCanCastleKingside;
-    info.whiteCanCastleQueenside = board->whiteCanCastleQueenside;
-    info.blackCanCastleQueenside = board->blackCanCastleQueenside;
+    memcpy(&info.whiteCanCastleKingside, &board->whiteCanCastleKingside, 4 * sizeof(bool));
     info.enPassantOffset = board->enPassantOffset;
     info.gamePhase = board->gamePhase;
 }

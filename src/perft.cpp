@@ -60,12 +60,13 @@ u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide
     timedStep<timed>(movegenTime,
                      [&] { end = generateNonCaptures(board, white, generateCaptures(board, white, moves)); });
     short king = white ? WHITE_KING : BLACK_KING;
+    bool printsDivide = divide && depth == startDepth;
     u64 total = 0;
     for (Move* m = moves; m < end; m++) {
         timedStep<timed>(processTime, [&] { processMove(board, *m); });
         if (!isKingInCheck(board, king)) {
             u64 n = depth == 1 ? 1 : perft<timed>(board, depth - 1, startDepth, divide);
-            if (divide && depth == startDepth)
+            if (printsDivide)
                 std::cerr << offset_to_string((short)moveFrom(*m)) << offset_to_string((short)moveTo(*m)) << " " << n
                           << std::endl;
             total += n;
