@@ -22,6 +22,12 @@ static_assert(offsetof(ChessBoard, blackCanCastleQueenside) - offsetof(ChessBoar
                   offsetof(ChessBoard, blackCanCastleKingside) - offsetof(ChessBoard, whiteCanCastleKingside) ==
                       offsetof(MiscBoardInfo, blackCanCastleKingside) - offsetof(MiscBoardInfo, whiteCanCastleKingside),
               "make saves the four castling rights in one copy");
+static_assert(offsetof(ChessBoard, occupied90R) == offsetof(ChessBoard, occupied) + 8 &&
+                  offsetof(ChessBoard, occupied45R) == offsetof(ChessBoard, occupied) + 16 &&
+                  offsetof(ChessBoard, occupied45L) == offsetof(ChessBoard, occupied) + 24 &&
+                  offsetof(OccupancyBits, rotated90R) == 8 && offsetof(OccupancyBits, rotated45R) == 16 &&
+                  offsetof(OccupancyBits, rotated45L) == 24,
+              "make toggles the occupancy views two at a time, as they lie in the table");
 static_assert(offsetof(ChessBoard, blackKingOffset) == offsetof(ChessBoard, whiteKingOffset) + sizeof(short),
               "SavedPosition copies the two king squares together");
 
@@ -390,7 +396,7 @@ bool loadPlayablePosition(ChessBoard* board, const std::string& fen) {
 const std::array<OccupancyBits, 64> occupancyBits = [] {
     std::array<OccupancyBits, 64> bits{};
     for (int s = 0; s < 64; s++)
-        bits[s] = {1ULL << s, 1ULL << rotate90R[s], 1ULL << rotate45L[s], 1ULL << rotate45R[s]};
+        bits[s] = {1ULL << s, 1ULL << rotate90R[s], 1ULL << rotate45R[s], 1ULL << rotate45L[s]};
     return bits;
 }();
 

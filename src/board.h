@@ -154,9 +154,10 @@ inline void set_board_contents(ChessBoard* board, short square, short piece) {
     board->boardContents[square] = piece;
     if (piece != EMPTY) board->zobristHashKey ^= zobristArray[getZobristOffsetForContents(piece)][square];
 }
-// The bit of a square in each of the four occupancy views.
+// The bit of a square in each of the four occupancy views, in the order of
+// the views in the position record, so that they can be toggled together.
 struct OccupancyBits {
-    u64 normal, rotated90R, rotated45L, rotated45R;
+    u64 normal, rotated90R, rotated45R, rotated45L;
 };
 extern const std::array<OccupancyBits, 64> occupancyBits;
 
@@ -165,8 +166,8 @@ inline void toggleOccupancy(ChessBoard* board, short square) {
     const OccupancyBits& bits = occupancyBits[square];
     board->occupied ^= bits.normal;
     board->occupied90R ^= bits.rotated90R;
-    board->occupied45L ^= bits.rotated45L;
     board->occupied45R ^= bits.rotated45R;
+    board->occupied45L ^= bits.rotated45L;
 }
 void initialize_pieces(ChessBoard* board);
 void initialize_bitboards(ChessBoard* board);

@@ -102,12 +102,25 @@ ALWAYS_INLINE u64 keyOf(short piece, short square) {
     return zobristArray[zobristRowOfPiece[piece + 7]][square];
 }
 
+// Two occupancy views side by side, toggled in one step.
+typedef u64 OccupancyPair __attribute__((vector_size(2 * sizeof(u64))));
+
+ALWAYS_INLINE OccupancyPair occupancyPairAt(const void* views) {
+    OccupancyPair pair;
+    memcpy(&pair, views, sizeof pair);
+    return pair;
+}
+
+// Toggles two squares in the four occupancy views, which lie side by side in
+// the position record, as in the table: two views at a time.
 ALWAYS_INLINE void toggleOccupancies(ChessBoard* board, short a, short b) {
     const OccupancyBits &first = occupancyBits[a], &second = occupancyBits[b];
-    board->occupied ^= first.normal | second.normal;
-    board->occupied90R ^= first.rotated90R | second.rotated90R;
-    board->occupied45L ^= first.rotated45L | second.rotated45L;
-    board->occupied45R ^= first.rotated45R | second.rotated45R;
+    OccupancyPair straight = occupancyPairAt(&board->occupied) ^
+                             (occupancyPairAt(&first.normal) | occupancyPairAt(&second.normal));
+    OccupancyPair diagonal = occupancyPairAt(&board->occupied45R) ^
+                             (occupancyPairAt(&first.rotated45R) | occupancyPairAt(&second.rotated45R));
+    memcpy(&board->occupied, &straight, sizeof straight);
+    memcpy(&board->occupied45R, &diagonal, sizeof diagonal);
 }
 
 // Moves a man from its square to another: bitboard, colour, mailbox,
