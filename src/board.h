@@ -29,10 +29,10 @@ struct MiscBoardInfo {
     short gamePhase;
 };
 
-// The fields of ChessBoard from whitePieces up to the half-move clock: the
-// colour unions, the four occupancies, the side to move, the castling rights
-// and flags and the phase. They lie together in 64 bytes, as is checked where
-// the board's functions are compiled.
+// The fields of ChessBoard from whitePieces to halfMoveClock, both included:
+// the colour unions, the four occupancies, the side to move, the castling
+// rights and flags, the phase and the clock. They lie together in 64 bytes,
+// as is checked where the board's functions are compiled.
 const size_t SAVED_FIELDS_BYTES = 64;
 
 // What make saves of the position before a move, for unmake to copy back. The
