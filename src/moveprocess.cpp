@@ -1,6 +1,5 @@
 #include "moveprocess.h"
 
-#include <cstring>
 #include <iostream>
 
 #include "commonboards.h"
@@ -9,9 +8,6 @@
 void makeunmake::refuseForFullHistory(const std::string& what) {
     std::cerr << what << " refused: the game history has no room for another move" << std::endl;
 }
-
-
-
 
 static void setOccupancy(ChessBoard* board, short square) {
     board->occupied |= MASK[square];

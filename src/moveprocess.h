@@ -193,8 +193,8 @@ ALWAYS_INLINE void updateChecks(ChessBoard* board, short type, short from, short
     } else {
         // No man leaped at that king before the move: only the one that moved can now.
         u64 queens = queensOf(board, white);
-        otherInCheck =
-            (leaperAttacks[white][type][to] & kingOf(board, !white)) || sliderAttacksThrough(board, otherKing, MASK[from] | MASK[to], bishopsOf(board, white) | queens,
+        otherInCheck = (leaperAttacks[white][type][to] & kingOf(board, !white)) ||
+                       sliderAttacksThrough(board, otherKing, MASK[from] | MASK[to], bishopsOf(board, white) | queens,
                                             rooksOf(board, white) | queens);
     }
 }
