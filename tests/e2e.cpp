@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <signal.h>
@@ -13,9 +14,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+// The directories this test process made; they go when it ends. A child
+// forked by a death test leaves them to the process that made them.
+struct TempDirs {
+    pid_t owner = getpid();
+    std::vector<std::string> paths;
+    ~TempDirs() {
+        if (getpid() != owner) return;
+        std::error_code ignored;
+        for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+TempDirs tempDirs;
+
+}  // namespace
+
 std::string makeTempDir() {
     char pattern[] = "/tmp/zorv-test-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
+    tempDirs.paths.push_back(pattern);
     return pattern;
 }
 

@@ -32,7 +32,8 @@ struct SessionStep {
 // when the engine closes its output.
 EngineRun runEngineSession(const std::vector<std::string>& args, const std::vector<SessionStep>& steps);
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory, removed
+// with everything in it when the test process ends.
 std::string makeTempDir();
 bool fileExists(const std::string& path);
 std::string readFile(const std::string& path);
