@@ -286,14 +286,6 @@ bool copy_board(ChessBoard* destination, ChessBoard* source) {
     return true;
 }
 
-const int zobristRowOfPiece[15] = {10, 9, 8, -1, 11, 7, 6, -1, 0, 1, 5, -1, 2, 3, 4};
-
-u64 ChessBoard::*const pieceBitboardMember[15] = {
-    &ChessBoard::blackQueens, &ChessBoard::blackRooks,   &ChessBoard::blackBishops, nullptr,
-    &ChessBoard::blackKing,   &ChessBoard::blackKnights, &ChessBoard::blackPawns,   nullptr,
-    &ChessBoard::whitePawns,  &ChessBoard::whiteKnights, &ChessBoard::whiteKing,    nullptr,
-    &ChessBoard::whiteBishops, &ChessBoard::whiteRooks,  &ChessBoard::whiteQueens};
-
 void initialize_pieces(ChessBoard* board) {
     for (short s = 0; s < 64; s++) {
         short piece = board->boardContents[s];

@@ -139,7 +139,7 @@ std::string boardToFEN(ChessBoard* board);
 bool copy_board(ChessBoard* destination, ChessBoard* source);
 
 // Row of zobristArray for each piece code from -7 to 7 (index code + 7), -1 for none.
-extern const int zobristRowOfPiece[15];
+constexpr int zobristRowOfPiece[15] = {10, 9, 8, -1, 11, 7, 6, -1, 0, 1, 5, -1, 2, 3, 4};
 extern u64 zobristArray[12][64];
 
 inline int getZobristOffsetForContents(short piece) {
@@ -178,7 +178,11 @@ void setWhiteCanCastleQueenside(ChessBoard* board, bool value);
 void setBlackCanCastleKingside(ChessBoard* board, bool value);
 void setBlackCanCastleQueenside(ChessBoard* board, bool value);
 // The bitboard of each piece code from -7 to 7 (index code + 7), null for none.
-extern u64 ChessBoard::*const pieceBitboardMember[15];
+constexpr u64 ChessBoard::*pieceBitboardMember[15] = {
+    &ChessBoard::blackQueens, &ChessBoard::blackRooks,   &ChessBoard::blackBishops, nullptr,
+    &ChessBoard::blackKing,   &ChessBoard::blackKnights, &ChessBoard::blackPawns,   nullptr,
+    &ChessBoard::whitePawns,  &ChessBoard::whiteKnights, &ChessBoard::whiteKing,    nullptr,
+    &ChessBoard::whiteBishops, &ChessBoard::whiteRooks,  &ChessBoard::whiteQueens};
 
 // The bitboard that holds the men of a piece code (null for no piece).
 inline u64* pieceBitboard(ChessBoard* board, short piece) {

@@ -156,6 +156,23 @@ ALWAYS_INLINE bool castlingRookSquares(short type, short from, short to, short& 
     return false;
 }
 
+// Only king and rook moves lose castling rights: a king move both of its
+// side's, a rook move from a corner the one on that side. A lost right
+// leaves the key.
+template <bool white>
+ALWAYS_INLINE void loseCastlingRights(ChessBoard* board, short type, short from, u64& key) {
+    bool& kingside = white ? board->whiteCanCastleKingside : board->blackCanCastleKingside;
+    bool& queenside = white ? board->whiteCanCastleQueenside : board->blackCanCastleQueenside;
+    if (kingside && (type == WHITE_KING || from == (white ? 63 : 7))) {
+        kingside = false;
+        key ^= white ? zobristWhiteCanCastleKingside : zobristBlackCanCastleKingside;
+    }
+    if (queenside && (type == WHITE_KING || from == (white ? 56 : 0))) {
+        queenside = false;
+        key ^= white ? zobristWhiteCanCastleQueenside : zobristBlackCanCastleQueenside;
+    }
+}
+
 // Whether a slider of the given sets attacks the square along a line that
 // runs through one of the `opened` squares.
 ALWAYS_INLINE bool sliderAttacksThrough(ChessBoard* board, short square, u64 opened, u64 diagonal,
@@ -175,7 +192,7 @@ template <bool white>
 ALWAYS_INLINE void updateChecks(ChessBoard* board, short type, short from, short to, bool unusual) {
     short moverKing = kingOffsetOf(board, white);
     short otherKing = kingOffsetOf(board, !white);
-    if (unusual || moverKing < 0 || otherKing < 0) {
+    if (unusual || (moverKing | otherKing) < 0) {
         compute_checks(board);
         return;
     }
@@ -190,19 +207,22 @@ ALWAYS_INLINE void updateChecks(ChessBoard* board, short type, short from, short
     }
     if (otherInCheck) {
         otherInCheck = isSquareAttackedBy(board, otherKing, white);
-    } else {
-        // No man leaped at that king before the move: only the one that moved can now.
-        u64 queens = queensOf(board, white);
-        otherInCheck = (leaperAttacks[white][type][to] & kingOf(board, !white)) ||
-                       sliderAttacksThrough(board, otherKing, MASK[from] | MASK[to], bishopsOf(board, white) | queens,
-                                            rooksOf(board, white) | queens);
+        return;
     }
+    // No man leaped at that king before the move: only the one that moved can
+    // now. A leaper on its new square can only close a line; a slider there
+    // may attack along its own.
+    u64 queens = queensOf(board, white);
+    bool leaps = type == WHITE_PAWN || type == WHITE_KNIGHT || type == WHITE_KING;
+    otherInCheck = (leaps && (leaperAttacks[white][type][to] & kingOf(board, !white))) ||
+                   sliderAttacksThrough(board, otherKing, leaps ? MASK[from] : MASK[from] | MASK[to],
+                                        bishopsOf(board, white) | queens, rooksOf(board, white) | queens);
 }
 
 template <bool white>
-ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
+ALWAYS_INLINE void makeMoveOf(ChessBoard* board, Move move, short type) {
     const short sign = white ? 1 : -1;
-    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
+    short from = (short)moveFrom(move), to = (short)moveTo(move);
     short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
     if (promotion != 0 && type != WHITE_PAWN) abortWith("WHAT THE HELL -- NON-PAWN PROMOTES? " + MoveToString(move));
     short piece = sign * type;
@@ -249,13 +269,27 @@ ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
             unusual = true;
         }
     }
+    if (type == WHITE_KING || type == WHITE_ROOK) loseCastlingRights<white>(board, type, from, key);
     board->whiteToMove = !white;
     board->enPassantOffset = enPassant;
     board->zobristHashKey = key;
-    // Only king and rook moves can lose a castling right.
-    if (type == WHITE_KING || type == WHITE_ROOK) do_updateCastlingPrivileges(board, piece, from);
     if (!white) board->fullMoveNumber++;
     updateChecks<white>(board, type, from, to, unusual);
+}
+
+// Each kind of man gets its own copy of the steps, with the branches on the
+// kind decided and its bitboard, key row and attack table fixed.
+template <bool white>
+ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
+    switch (movePiece(move)) {
+    case WHITE_PAWN: return makeMoveOf<white>(board, move, WHITE_PAWN);
+    case WHITE_KNIGHT: return makeMoveOf<white>(board, move, WHITE_KNIGHT);
+    case WHITE_BISHOP: return makeMoveOf<white>(board, move, WHITE_BISHOP);
+    case WHITE_ROOK: return makeMoveOf<white>(board, move, WHITE_ROOK);
+    case WHITE_QUEEN: return makeMoveOf<white>(board, move, WHITE_QUEEN);
+    case WHITE_KING: return makeMoveOf<white>(board, move, WHITE_KING);
+    default: return makeMoveOf<white>(board, move, (short)movePiece(move));
+    }
 }
 
 // Unmaking a move copies the saved fields back; the men the move touched are
@@ -264,9 +298,9 @@ ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
 // castling rook to theirs. The en passant square is already the one before
 // the move.
 template <bool white>
-ALWAYS_INLINE void restoreMen(ChessBoard* board, Move move) {
+ALWAYS_INLINE void restoreMenOf(ChessBoard* board, Move move, short type) {
     const short sign = white ? 1 : -1;
-    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
+    short from = (short)moveFrom(move), to = (short)moveTo(move);
     short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
     short piece = sign * type;
     if (promotion != 0) {
@@ -288,6 +322,19 @@ ALWAYS_INLINE void restoreMen(ChessBoard* board, Move move) {
         rooksOf(board, white) ^= MASK[rookFrom] | MASK[rookTo];
         board->boardContents[rookFrom] = sign * WHITE_ROOK;
         board->boardContents[rookTo] = EMPTY;
+    }
+}
+
+template <bool white>
+ALWAYS_INLINE void restoreMen(ChessBoard* board, Move move) {
+    switch (movePiece(move)) {
+    case WHITE_PAWN: return restoreMenOf<white>(board, move, WHITE_PAWN);
+    case WHITE_KNIGHT: return restoreMenOf<white>(board, move, WHITE_KNIGHT);
+    case WHITE_BISHOP: return restoreMenOf<white>(board, move, WHITE_BISHOP);
+    case WHITE_ROOK: return restoreMenOf<white>(board, move, WHITE_ROOK);
+    case WHITE_QUEEN: return restoreMenOf<white>(board, move, WHITE_QUEEN);
+    case WHITE_KING: return restoreMenOf<white>(board, move, WHITE_KING);
+    default: return restoreMenOf<white>(board, move, (short)movePiece(move));
     }
 }
 

@@ -18,13 +18,9 @@ PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide)
       processTime(0),
       unprocessTime(0) {}
 
-// Adds the time `step` takes to `total` when timing is on.
-template <bool timed, typename Step>
-static inline void timedStep(double& total, Step step) {
-    if (!timed) {
-        step();
-        return;
-    }
+// Runs `step`, adding the time it takes to `total`.
+template <typename Step>
+static inline void timeStep(double& total, Step step) {
     timeval before, after;
     gettimeofday(&before, nullptr);
     step();
@@ -57,13 +53,17 @@ u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide
     Move moves[MAX_MOVES];
     Move* end = moves;
     bool white = board->whiteToMove;
-    timedStep<timed>(movegenTime,
-                     [&] { end = generateNonCaptures(board, white, generateCaptures(board, white, moves)); });
+    auto generate = [&] { end = generateNonCaptures(board, white, generateCaptures(board, white, moves)); };
+    if constexpr (timed) timeStep(movegenTime, generate);
+    else generate();
     short king = white ? WHITE_KING : BLACK_KING;
     bool printsDivide = divide && depth == startDepth;
     u64 total = 0;
     for (Move* m = moves; m < end; m++) {
-        timedStep<timed>(processTime, [&] { processMove(board, *m); });
+        // Making and unmaking are called directly when untimed, so that they
+        // are compiled into the loop.
+        if constexpr (timed) timeStep(processTime, [&] { processMove(board, *m); });
+        else processMove(board, *m);
         if (!isKingInCheck(board, king)) {
             u64 n = depth == 1 ? 1 : perft<timed>(board, depth - 1, startDepth, divide);
             if (printsDivide)
@@ -71,7 +71,8 @@ u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide
                           << std::endl;
             total += n;
         }
-        timedStep<timed>(unprocessTime, [&] { unprocessMove(board, *m); });
+        if constexpr (timed) timeStep(unprocessTime, [&] { unprocessMove(board, *m); });
+        else unprocessMove(board, *m);
     }
     return total;
 }
