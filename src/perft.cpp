@@ -47,6 +47,20 @@ void PerftModule::run() {
     }
 }
 
+// Making and unmaking, timed when `timed`; untimed they are called directly,
+// so that they are compiled into the loops of the count.
+template <bool timed>
+static inline __attribute__((always_inline)) void makeMove(double& time, ChessBoard* board, Move move) {
+    if constexpr (timed) timeStep(time, [&] { processMove(board, move); });
+    else processMove(board, move);
+}
+
+template <bool timed>
+static inline __attribute__((always_inline)) void unmakeMove(double& time, ChessBoard* board, Move move) {
+    if constexpr (timed) timeStep(time, [&] { unprocessMove(board, move); });
+    else unprocessMove(board, move);
+}
+
 template <bool timed>
 u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide) {
     if (depth == 0) return 1;
@@ -59,11 +73,17 @@ u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide
     short king = white ? WHITE_KING : BLACK_KING;
     bool printsDivide = divide && depth == startDepth;
     u64 total = 0;
+    if (depth == 1 && !printsDivide) {
+        // The last ply: every legal move counts one.
+        for (Move* m = moves; m < end; m++) {
+            makeMove<timed>(processTime, board, *m);
+            total += !isKingInCheck(board, king);
+            unmakeMove<timed>(unprocessTime, board, *m);
+        }
+        return total;
+    }
     for (Move* m = moves; m < end; m++) {
-        // Making and unmaking are called directly when untimed, so that they
-        // are compiled into the loop.
-        if constexpr (timed) timeStep(processTime, [&] { processMove(board, *m); });
-        else processMove(board, *m);
+        makeMove<timed>(processTime, board, *m);
         if (!isKingInCheck(board, king)) {
             u64 n = depth == 1 ? 1 : perft<timed>(board, depth - 1, startDepth, divide);
             if (printsDivide)
@@ -71,8 +91,7 @@ u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide
                           << std::endl;
             total += n;
         }
-        if constexpr (timed) timeStep(unprocessTime, [&] { unprocessMove(board, *m); });
-        else unprocessMove(board, *m);
+        unmakeMove<timed>(unprocessTime, board, *m);
     }
     return total;
 }
