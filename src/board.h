@@ -36,18 +36,15 @@ struct MiscBoardInfo {
 const size_t SAVED_FIELDS_BYTES = 64;
 
 // What make saves of the position before a move, for unmake to copy back. The
-// piece bitboards and the mailbox are not saved: unmake puts back the few
-// men the move touched. The in-check flags come back from their history.
-// Each part is copied in the pieces it is written in (the 64 bytes in blocks
-// of 16, the two king squares together), and no read spans two of them: a
-// read that overlaps two recent writes waits until both reach memory.
+// piece bitboards, the mailbox and the king squares are not saved: unmake
+// puts back the few men the move touched. The in-check flags and the en
+// passant square come back from their histories, and the move number steps
+// back after a black move. The 64 bytes are copied in the blocks of 16 they
+// are written in, so that no read spans two recent writes: such a read waits
+// until both reach memory.
 struct alignas(16) SavedPosition {
     unsigned char fromWhitePieces[SAVED_FIELDS_BYTES];
     u64 zobristHashKey;
-    // whiteKingOffset and blackKingOffset, which lie side by side.
-    unsigned char kingOffsets[2 * sizeof(short)];
-    int fullMoveNumber;
-    short enPassantOffset;
 };
 
 struct alignas(16) ChessBoard {

@@ -77,18 +77,13 @@ ALWAYS_INLINE void savePosition(ChessBoard* board, int k) {
     SavedPosition& saved = board->savedPositions[k];
     memcpy(saved.fromWhitePieces, savedFieldsOf(board), SAVED_FIELDS_BYTES);
     saved.zobristHashKey = board->zobristHashKey;
-    memcpy(saved.kingOffsets, &board->whiteKingOffset, sizeof saved.kingOffsets);
-    saved.fullMoveNumber = board->fullMoveNumber;
-    saved.enPassantOffset = board->enPassantOffset;
 }
 
 ALWAYS_INLINE void restorePosition(ChessBoard* board, int k) {
     const SavedPosition& saved = board->savedPositions[k];
     memcpy(savedFieldsOf(board), saved.fromWhitePieces, SAVED_FIELDS_BYTES);
     board->zobristHashKey = saved.zobristHashKey;
-    memcpy(&board->whiteKingOffset, saved.kingOffsets, sizeof saved.kingOffsets);
-    board->fullMoveNumber = saved.fullMoveNumber;
-    board->enPassantOffset = saved.enPassantOffset;
+    board->enPassantOffset = board->miscInfoHistory[k].enPassantOffset;
 }
 
 ALWAYS_INLINE void checkColoursApart(ChessBoard* board, Move move, bool white, bool undoing) {
@@ -293,10 +288,11 @@ ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
 }
 
 // Unmaking a move copies the saved fields back; the men the move touched are
-// put back here, in their bitboards and in the mailbox: the mover returns to
-// its square (a pawn again after a promotion), and the captured man or the
-// castling rook to theirs. The en passant square is already the one before
-// the move.
+// put back here, in their bitboards, in the mailbox and, for kings, in the
+// king squares: the mover returns to its square (a pawn again after a
+// promotion), and the captured man or the castling rook to theirs. The move
+// number steps back after a black move. The en passant square is already
+// the one before the move.
 template <bool white>
 ALWAYS_INLINE void restoreMenOf(ChessBoard* board, Move move, short type) {
     const short sign = white ? 1 : -1;
@@ -311,6 +307,8 @@ ALWAYS_INLINE void restoreMenOf(ChessBoard* board, Move move, short type) {
     }
     board->boardContents[from] = piece;
     board->boardContents[to] = EMPTY;
+    if (type == WHITE_KING) kingOffsetOf(board, white) = from;
+    if (!white) board->fullMoveNumber--;
     short rookFrom, rookTo;
     if (captured != 0) {
         short victim = -sign * captured, target = to;
@@ -318,6 +316,7 @@ ALWAYS_INLINE void restoreMenOf(ChessBoard* board, Move move, short type) {
             target = (short)(to + 8 * sign);
         menOf(board, victim) |= MASK[target];
         board->boardContents[target] = victim;
+        if (captured == WHITE_KING) kingOffsetOf(board, !white) = target;
     } else if (castlingRookSquares<white>(type, from, to, rookFrom, rookTo)) {
         rooksOf(board, white) ^= MASK[rookFrom] | MASK[rookTo];
         board->boardContents[rookFrom] = sign * WHITE_ROOK;
