@@ -9,6 +9,10 @@ void makeunmake::refuseForFullHistory(const std::string& what) {
     std::cerr << what << " refused: the game history has no room for another move" << std::endl;
 }
 
+bool processMove(ChessBoard* board, Move move) { return makeunmake::make(board, move); }
+
+void unprocessMove(ChessBoard* board, Move move) { makeunmake::unmake(board, move); }
+
 static void setOccupancy(ChessBoard* board, short square) {
     board->occupied |= MASK[square];
     board->occupied90R |= MASK[rotate90R[square]];

@@ -12,8 +12,8 @@
 class InternalEngineError {};
 
 // Answers false, with a message, when the history has no room for another move.
-inline bool processMove(ChessBoard* board, Move move);
-inline void unprocessMove(ChessBoard* board, Move move);
+bool processMove(ChessBoard* board, Move move);
+void unprocessMove(ChessBoard* board, Move move);
 void processNullMove(ChessBoard* board);
 void unprocessNullMove(ChessBoard* board);
 
@@ -337,12 +337,10 @@ ALWAYS_INLINE void restoreMen(ChessBoard* board, Move move) {
     }
 }
 
-#undef ALWAYS_INLINE
-
-}  // namespace makeunmake
-
-inline __attribute__((always_inline)) bool processMove(ChessBoard* board, Move move) {
-    using namespace makeunmake;
+// The bodies of processMove and unprocessMove. Those two compile them once
+// for every caller but the perft loop, which has them compiled into it: a
+// copy at each of the search's calls would crowd the instruction cache.
+ALWAYS_INLINE bool make(ChessBoard* board, Move move) {
     if (historyFull(board)) {
         refuseForFullHistory("move " + MoveToString(move));
         return false;
@@ -362,8 +360,7 @@ inline __attribute__((always_inline)) bool processMove(ChessBoard* board, Move m
     return true;
 }
 
-inline __attribute__((always_inline)) void unprocessMove(ChessBoard* board, Move move) {
-    using namespace makeunmake;
+ALWAYS_INLINE void unmake(ChessBoard* board, Move move) {
     bool white = !board->whiteToMove;
     int k = board->moveIndex - 1;
     restorePosition(board, k);
@@ -373,3 +370,7 @@ inline __attribute__((always_inline)) void unprocessMove(ChessBoard* board, Move
     popCheckHistory(board, k);
     checkColoursApart(board, move, white, true);
 }
+
+#undef ALWAYS_INLINE
+
+}  // namespace makeunmake

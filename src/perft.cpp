@@ -47,18 +47,18 @@ void PerftModule::run() {
     }
 }
 
-// Making and unmaking, timed when `timed`; untimed they are called directly,
-// so that they are compiled into the loops of the count.
+// Making and unmaking, timed when `timed`. Untimed, the bodies of make and
+// unmake are compiled into the loops of the count.
 template <bool timed>
 static inline __attribute__((always_inline)) void makeMove(double& time, ChessBoard* board, Move move) {
     if constexpr (timed) timeStep(time, [&] { processMove(board, move); });
-    else processMove(board, move);
+    else makeunmake::make(board, move);
 }
 
 template <bool timed>
 static inline __attribute__((always_inline)) void unmakeMove(double& time, ChessBoard* board, Move move) {
     if constexpr (timed) timeStep(time, [&] { unprocessMove(board, move); });
-    else unprocessMove(board, move);
+    else makeunmake::unmake(board, move);
 }
 
 template <bool timed>
