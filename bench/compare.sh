@@ -9,7 +9,7 @@
 #   bench/compare.sh REV [runs]
 #
 # runs defaults to 5. SEARCH_DEPTH (default 5) sets the depth of the search
-# benchmark.
+# benchmark. The runs share one processor (BENCH_CORE, default the last).
 set -euo pipefail
 
 if [[ $# -lt 1 || $# -gt 2 || ! "${2:-5}" =~ ^[1-9][0-9]*$ ]]; then
@@ -41,6 +41,7 @@ build() {
 }
 build "$work/old" "$work/old-build"
 build "$root" "$work/new-build"
+pinToOneCore
 
 KIWIPETE="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 names=("perft start depth 6" "perft kiwipete depth 4" "search depth $depth")

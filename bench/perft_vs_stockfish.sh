@@ -9,7 +9,8 @@
 #
 # runs defaults to 5; the engine to build/zorv (ZORV=path also selects it);
 # STOCKFISH=path selects stockfish (default: /usr/games/stockfish, else the
-# one on the path). Both times are of whole runs: stockfish's includes its
+# one on the path); both run on one processor (BENCH_CORE, default the
+# last). Both times are of whole runs: stockfish's includes its
 # start-up, the engine's also counts the shallower depths (a few per cent).
 set -euo pipefail
 
@@ -39,6 +40,7 @@ depths=(6 5)
 runZorv() { (cd "$work" && "$engine" --perft --depth "$2" --fen "$1"); }
 runStockfish() { printf 'position fen %s\ngo perft %s\nquit\n' "$1" "$2" | "$stockfish"; }
 
+pinToOneCore
 echo "zorv: $engine   stockfish: $stockfish   runs: $runs, alternating"
 printf '%-18s %12s %10s %10s %7s %10s %10s %7s\n' position nodes "zorv cpu" "sf cpu" ratio "zorv wall" "sf wall" ratio
 status=0

@@ -1,5 +1,18 @@
 # Timing helpers shared by the comparison scripts (sourced, not run).
 
+# pinToOneCore: keeps this shell and everything it starts from now on to one
+# processor, the last one or BENCH_CORE, so that both sides of a comparison
+# run on the same core: the cores of a virtual machine can differ in speed
+# by a third, and a run that lands on the slower one skews the ratio.
+pinToOneCore() {
+    local core="${BENCH_CORE:-$(($(nproc) - 1))}"
+    if command -v taskset >/dev/null && taskset -cp "$core" $$ >/dev/null; then
+        echo "timing on processor $core"
+    else
+        echo "timing on any processor (could not pin to processor $core)"
+    fi
+}
+
 # timeRun PREFIX OUTPUT COMMAND...: runs the command with its standard output
 # and error in OUTPUT and appends its wall time to PREFIX.wall and its
 # processor time (user + system) to PREFIX.cpu, in seconds.
