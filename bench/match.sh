@@ -3,7 +3,8 @@
 # private virtual display (Xvfb), with alternating colours. Prints every
 # game, the wins, draws and losses, the score with an Elo difference and its
 # 95% error margin, every game that ended by a time forfeit, an illegal move
-# or a crash, and zorv's worst overrun of its planned thinking time.
+# or a crash, zorv's worst overrun of its planned thinking time and the
+# lowest its clock went.
 #
 # usage: match.sh [options]
 #   -n, --games N         games to play (default 10)
@@ -135,6 +136,7 @@ fi
 echo "---- clock ----"
 OVERRUN=$(gui_worst_overrun)
 echo "${OVERRUN:-no searched move seen}"
+gui_lowest_clock
 
 if [ "$PLAYED" -eq 1 ]; then GUI_STATUS=0; fi
 exit $((1 - PLAYED))

@@ -150,6 +150,32 @@ std::istream& readTextLine(std::istream& in, std::string& line, const std::strin
     return in;
 }
 
+bool readCommandLine(std::istream& in, std::string& line) {
+    line.clear();
+    std::istream::sentry ready(in, true);
+    if (!ready) return false;
+    std::streambuf* buffer = in.rdbuf();
+    bool overlong = false;
+    for (int c = buffer->sbumpc();; c = buffer->sbumpc()) {
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(line.empty() && !overlong ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+            break;
+        }
+        if (c == '\n') break;
+        if (line.size() <= MAX_COMMAND_LENGTH) line.push_back((char)c);
+        else overlong = true;
+    }
+    if (!isOverlongCommand(line) && !line.empty() && line.back() == '\r') line.pop_back();
+    return !in.fail();
+}
+
+bool isOverlongCommand(const std::string& line) { return line.size() > MAX_COMMAND_LENGTH; }
+
+std::string commandExcerpt(const std::string& line) {
+    const size_t EXCERPT_LENGTH = 40;
+    return line.size() <= EXCERPT_LENGTH ? line : line.substr(0, EXCERPT_LENGTH) + "...";
+}
+
 void setupLogging(std::string fileName) {
     static log4cplus::Initializer initializer;
     log4cplus::SharedAppenderPtr appender(

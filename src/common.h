@@ -76,6 +76,17 @@ const std::streamsize MAX_LINE_LENGTH = 64 * 1024;
 const std::streamsize MAX_SKIPPED_LENGTH = 64 * 1024 * 1024;
 std::istream& readTextLine(std::istream& in, std::string& line, const std::string& fileName);
 
+// The longest command line a GUI may send on standard input.
+const size_t MAX_COMMAND_LENGTH = 64 * 1024;
+// Reads one command line in bounded memory; false at the end of input. A
+// carriage return before the line end is dropped. A line longer than
+// MAX_COMMAND_LENGTH is passed over to its end and comes back cut to
+// MAX_COMMAND_LENGTH + 1 bytes, which isOverlongCommand recognises.
+bool readCommandLine(std::istream& in, std::string& line);
+bool isOverlongCommand(const std::string& line);
+// The start of a command line, for replies that quote a line too long to repeat.
+std::string commandExcerpt(const std::string& line);
+
 // An internal inconsistency: writes `message` to standard error and stops the
 // process with the abort signal.
 [[noreturn]] void abortWith(const std::string& message);

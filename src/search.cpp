@@ -64,7 +64,7 @@ bool answerAnalysisLine(const std::string* line, search_info* info, search_stati
         return false;
     }
     if (line->empty()) return false;
-    std::cerr << "got " << *line << " during analysis and did not recognize it -- quitting" << std::endl;
+    std::cerr << "got " << commandExcerpt(*line) << " during analysis and did not recognize it -- quitting" << std::endl;
     analysisMessages.push_back(*line);
     return true;
 }
@@ -72,7 +72,7 @@ bool answerAnalysisLine(const std::string* line, search_info* info, search_stati
 // Hands one waiting line of standard input to the options' input handler.
 static void answerInputLine(search_info* info, search_statistics* stats, search_options* options) {
     std::string line;
-    bool read = (bool)std::getline(std::cin, line);
+    bool read = readCommandLine(std::cin, line);
     if (options->inputHandler(read ? &line : nullptr, info, stats, options)) throw TimeoutException();
 }
 

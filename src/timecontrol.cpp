@@ -7,18 +7,22 @@
 namespace {
 // Moves that a game is assumed still to have ahead when the clock is never refilled.
 const int SUDDEN_DEATH_HORIZON = 30;
+// Moves whose overhead a clock that is never refilled keeps back, this one included.
+const int SUDDEN_DEATH_OVERHEAD_MOVES = 10;
 // The part of the increment spent on the move it is added after; the rest
 // builds up the clock for later moves.
 const double INCREMENT_SHARE = 0.75;
 // With a clock that is never refilled, one move never takes more than this
 // part of what is left.
 const double SUDDEN_DEATH_MAX_FRACTION = 0.25;
-// The clock always keeps this part of itself, at most RESERVE_CAP_SECONDS,
-// back for reading the move, writing the answer and the search's overrun: it
-// keeps the last move of a period from losing on time.
+// Of the clock left after the overheads, this part, at most
+// RESERVE_CAP_SECONDS, is kept back for the search's overrun of its plan.
 const double RESERVE_FRACTION = 0.2;
 const double RESERVE_CAP_SECONDS = 1.0;
-// Taken off a fixed time per move, so that the answer arrives within it.
+// The shortest plan worth searching: a depth-2 search of a middlegame fits.
+const double MIN_SEARCH_SECONDS = 0.01;
+// Taken off a fixed time per move when more than the overhead, so that the
+// answer arrives within it.
 const double FIXED_MOVE_MARGIN_SECONDS = 0.1;
 const double FIXED_MOVE_MARGIN_FRACTION = 0.1;
 // No search is planned longer than a day, whatever the clock says.
@@ -28,19 +32,31 @@ const double MAX_PLANNED_SECONDS = 86400.0;
 double nonNegative(double seconds) { return std::isnan(seconds) ? 0.0 : std::max(0.0, seconds); }
 
 float boundedPlan(double seconds) { return (float)std::min(nonNegative(seconds), MAX_PLANNED_SECONDS); }
+
+// The clock less the overhead of this move and of the later moves expected
+// before a refill, each of those repaid in part by its increment.
+double clockLessOverheads(double clock, double increment, int movesToGo, double overhead) {
+    int laterMoves = (movesToGo > 0 ? movesToGo : SUDDEN_DEATH_OVERHEAD_MOVES) - 1;
+    return nonNegative(clock - overhead - laterMoves * nonNegative(overhead - increment));
+}
 }  // namespace
 
-float planMoveSeconds(double clockSeconds, double incrementSeconds, int movesToGo) {
-    double clock = nonNegative(clockSeconds);
+float planMoveSeconds(double clockSeconds, double incrementSeconds, int movesToGo, double overheadSeconds) {
     double increment = nonNegative(incrementSeconds);
+    double clock = clockLessOverheads(nonNegative(clockSeconds), increment, movesToGo, nonNegative(overheadSeconds));
     // Never more than the clock less its reserve: the increment arrives only after the move.
     double usable = clock - std::min(RESERVE_CAP_SECONDS, RESERVE_FRACTION * clock);
-    if (movesToGo > 0) return boundedPlan(std::min(clock / movesToGo + INCREMENT_SHARE * increment, usable));
-    double share = clock / SUDDEN_DEATH_HORIZON + INCREMENT_SHARE * increment;
-    return boundedPlan(std::min({share, SUDDEN_DEATH_MAX_FRACTION * clock, usable}));
+    double share = movesToGo > 0 ? clock / movesToGo + INCREMENT_SHARE * increment
+                                 : std::min(clock / SUDDEN_DEATH_HORIZON + INCREMENT_SHARE * increment,
+                                            SUDDEN_DEATH_MAX_FRACTION * clock);
+    double plan = std::min(share, usable);
+    if (plan < MIN_SEARCH_SECONDS) plan = usable >= MIN_SEARCH_SECONDS ? MIN_SEARCH_SECONDS : 0;
+    return boundedPlan(plan);
 }
 
-float planFixedMoveSeconds(double seconds) {
+float planFixedMoveSeconds(double seconds, double overheadSeconds) {
     double given = nonNegative(seconds);
-    return boundedPlan(given - std::min(FIXED_MOVE_MARGIN_SECONDS, FIXED_MOVE_MARGIN_FRACTION * given));
+    double margin =
+        std::max(nonNegative(overheadSeconds), std::min(FIXED_MOVE_MARGIN_SECONDS, FIXED_MOVE_MARGIN_FRACTION * given));
+    return boundedPlan(given - margin);
 }

@@ -89,11 +89,12 @@ Move legalMoveFromText(ChessBoard* board, const std::string& text) {
 
 }  // namespace
 
-UciModule::UciModule(const std::string& bookFile)
+UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds)
     : board(newChessBoard()),
       ownBook(true),
       bookFile(bookFile),
       debugMode(false),
+      moveOverheadMilliseconds(moveOverheadMilliseconds),
       stopRequested(false),
       quitRequested(false),
       waitsForStop(false),
@@ -109,13 +110,18 @@ void UciModule::run() {
 }
 
 bool UciModule::nextCommand(std::string& line) {
-    if (pendingCommands.empty()) return (bool)std::getline(std::cin, line);
+    if (pendingCommands.empty()) return readCommandLine(std::cin, line);
     line = pendingCommands.front();
     pendingCommands.pop_front();
     return true;
 }
 
 bool UciModule::dispatch(const std::string& line) {
+    if (isOverlongCommand(line)) {
+        sendInfoString("line too long (over " + std::to_string(MAX_COMMAND_LENGTH) +
+                       " bytes), ignored: " + commandExcerpt(line));
+        return true;
+    }
     std::vector<std::string> words = splitWords(line);
     if (words.empty()) return true;
     const std::string& command = words[0];
@@ -150,6 +156,8 @@ void UciModule::commandUci() {
     send("id author the zorv developers");
     send(std::string("option name OwnBook type check default ") + (ownBook ? "true" : "false"));
     send("option name BookFile type string default " + (bookFile.empty() ? std::string("<empty>") : bookFile));
+    send(std::string("option name ") + MOVE_OVERHEAD_OPTION + " type spin default " +
+         std::to_string(moveOverheadMilliseconds) + " min 0 max " + std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS));
     send("uciok");
 }
 
@@ -206,6 +214,8 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
         else sendInfoString("OwnBook takes true or false, not " + value);
     } else if (name == "bookfile") {
         setBookFile(value);
+    } else if (name == lowerCase(MOVE_OVERHEAD_OPTION)) {
+        setMoveOverhead(value);
     } else {
         sendInfoString("no such option: " + joinWords(words, 2, std::min(valueAt, words.size())));
     }
@@ -229,11 +239,20 @@ void UciModule::setBookFile(const std::string& path) {
     bookFile = path;
 }
 
+void UciModule::setMoveOverhead(const std::string& value) {
+    long long milliseconds;
+    if (parseNumber(value, milliseconds) && milliseconds >= 0 && milliseconds <= MAX_MOVE_OVERHEAD_MILLISECONDS)
+        moveOverheadMilliseconds = (int)milliseconds;
+    else
+        sendInfoString(std::string(MOVE_OVERHEAD_OPTION) + " takes a whole number from 0 to " +
+                       std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS) + ", not " + value);
+}
+
 void UciModule::commandGo(const std::vector<std::string>& words) {
     UciGoLimits limits;
     parseGoLimits(words, limits);
     stopRequested = quitRequested = false;
-    bool timed = limits.moveTime >= 0 || limits.whiteTime >= 0 || limits.blackTime >= 0;
+    bool timed = limits.moveTime || limits.whiteTime || limits.blackTime;
     bool bounded = timed || limits.depth > 0 || limits.nodes > 0;
     // A search that nothing bounds would never end on its own: it runs until
     // "stop", and so does a ponder search until "ponderhit" or "stop".
@@ -282,14 +301,19 @@ void UciModule::parseGoLimits(const std::vector<std::string>& words, UciGoLimits
     }
 }
 
-// Seconds for the move from the clock of the side to move, or a fixed move time.
+// Seconds for the move from the clock of the side to move, or a fixed move
+// time. Without a clock for the side to move (only the opponent's was given)
+// the search has no time limit, as with no limits at all; a clock at or below
+// zero is an empty clock, answered at once.
 float UciModule::plannedSeconds(const UciGoLimits& limits) {
-    if (limits.moveTime >= 0) return planFixedMoveSeconds(limits.moveTime / MILLISECONDS_PER_SECOND);
+    double overhead = moveOverheadMilliseconds / MILLISECONDS_PER_SECOND;
+    if (limits.moveTime) return planFixedMoveSeconds(*limits.moveTime / MILLISECONDS_PER_SECOND, overhead);
     bool white = board->whiteToMove;
-    long long clock = white ? limits.whiteTime : limits.blackTime;
+    const std::optional<long long>& clock = white ? limits.whiteTime : limits.blackTime;
     long long increment = white ? limits.whiteIncrement : limits.blackIncrement;
-    if (clock < 0) return NO_TIME_LIMIT;
-    return planMoveSeconds(clock / MILLISECONDS_PER_SECOND, increment / MILLISECONDS_PER_SECOND, limits.movesToGo);
+    if (!clock) return NO_TIME_LIMIT;
+    return planMoveSeconds(*clock / MILLISECONDS_PER_SECOND, increment / MILLISECONDS_PER_SECOND, limits.movesToGo,
+                           overhead);
 }
 
 Move UciModule::searchForMove(const UciGoLimits& limits) {
@@ -317,6 +341,11 @@ bool UciModule::answerDuringSearch(const std::string* line, search_info* info, s
     if (!line) {
         quitRequested = true;
         return true;
+    }
+    if (isOverlongCommand(*line)) {
+        // Not a command: answered with those that wait for the search's end.
+        pendingCommands.push_back(*line);
+        return false;
     }
     std::vector<std::string> words = splitWords(*line);
     if (words.empty()) return false;
@@ -353,7 +382,11 @@ bool UciModule::answerDuringSearch(const std::string* line, search_info* info, s
 // GUI asks for it.
 void UciModule::waitForStop() {
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (readCommandLine(std::cin, line)) {
+        if (isOverlongCommand(line)) {
+            pendingCommands.push_back(line);
+            continue;
+        }
         std::vector<std::string> words = splitWords(line);
         if (words.empty()) continue;
         if (words[0] == "stop" || words[0] == "ponderhit") return;

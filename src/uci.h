@@ -4,19 +4,22 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board.h"
 #include "search.h"
+#include "timecontrol.h"
 #include "zorv.h"
 
-// What one "go" command asks for; times in milliseconds, -1 where not given.
+// What one "go" command asks for; times in milliseconds. A clock may be
+// negative: the GUI's figure for an engine that has overrun.
 struct UciGoLimits {
-    long long whiteTime = -1, blackTime = -1;
+    std::optional<long long> whiteTime, blackTime;
     long long whiteIncrement = 0, blackIncrement = 0;
     int movesToGo = 0;
-    long long moveTime = -1;
+    std::optional<long long> moveTime;
     int depth = 0;
     u64 nodes = 0;
     bool infinite = false;
@@ -26,7 +29,8 @@ struct UciGoLimits {
 class UciModule : public Module {
 public:
     // `bookFile` is the book already loaded, shown as the BookFile default.
-    explicit UciModule(const std::string& bookFile);
+    explicit UciModule(const std::string& bookFile,
+                       int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS);
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
@@ -36,6 +40,8 @@ private:
     bool ownBook;
     std::string bookFile;
     bool debugMode;
+    // The time each move costs besides its search (option "Move Overhead").
+    int moveOverheadMilliseconds;
     // Commands that arrived during a search and wait for its end.
     std::deque<std::string> pendingCommands;
     // The running search: how it was asked to end, and what ponderhit turns it into.
@@ -59,4 +65,5 @@ private:
     void waitForStop();
     void sendIteration(int depth, int score, MoveLinkedList& line, const search_statistics& stats, double seconds);
     void setBookFile(const std::string& path);
+    void setMoveOverhead(const std::string& value);
 };

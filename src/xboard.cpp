@@ -152,7 +152,7 @@ Move CoordStringToMove(ChessBoard* board, std::string text) {
     return (Move)word;
 }
 
-XboardModule::XboardModule()
+XboardModule::XboardModule(int moveOverheadMilliseconds)
     : forceMode(true),
       analyzing(false),
       secondsPerMove(DEFAULT_SECONDS_PER_MOVE),
@@ -165,7 +165,8 @@ XboardModule::XboardModule()
       incrementSeconds(0),
       fixedTimeReceived(false),
       fixedSecondsPerMove(0),
-      maxDepth(0) {}
+      maxDepth(0),
+      moveOverheadMilliseconds(moveOverheadMilliseconds) {}
 
 std::string XboardModule::MoveToXboardString(Move move) {
     std::string text = offset_to_string((short)moveFrom(move)) + offset_to_string((short)moveTo(move));
@@ -180,7 +181,7 @@ void XboardModule::run() {
         std::string line;
         if (!analyzing) {
             if (!std::cin.good()) return;
-            std::getline(std::cin, line);  // at the end of input the line stays empty
+            readCommandLine(std::cin, line);  // at the end of input the line stays empty
         } else if (!analysisMessages.empty()) {
             line = analysisMessages.front();
             analysisMessages.pop_front();
@@ -196,7 +197,7 @@ void XboardModule::run() {
 
 bool XboardModule::waitForAnalysisCommand(std::string& line) {
     analysisIdle = false;
-    while (std::getline(std::cin, line)) {
+    while (readCommandLine(std::cin, line)) {
         // No search is running to report on, and empty lines mean nothing.
         if (!line.empty() && line != ".") return true;
     }
@@ -204,7 +205,9 @@ bool XboardModule::waitForAnalysisCommand(std::string& line) {
 }
 
 bool XboardModule::dispatch(const std::string& line) {
-    if (startsWith(line, "xboard")) {
+    if (isOverlongCommand(line)) {
+        std::cout << "Error (line too long): " << commandExcerpt(line) << std::endl;
+    } else if (startsWith(line, "xboard")) {
         std::cout << std::endl;
     } else if (startsWith(line, "protover 2")) {
         protocolProtover2();
@@ -251,6 +254,8 @@ bool XboardModule::dispatch(const std::string& line) {
         protocolLevel(line);
     } else if (line == "sd" || startsWith(line, "sd ")) {
         protocolSd(line);
+    } else if (startsWith(line, "option ")) {
+        protocolOption(line);
     } else {
         std::cout << "didn't understand " << line << std::endl;
     }
@@ -267,6 +272,8 @@ void XboardModule::protocolNew() {
 }
 
 void XboardModule::protocolProtover2() {
+    std::cout << "feature option=\"" << MOVE_OVERHEAD_OPTION << " -spin " << moveOverheadMilliseconds << " 0 "
+              << MAX_MOVE_OVERHEAD_MILLISECONDS << "\"" << std::endl;
     std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "sigint=0 " << "sigterm=0 "
               << "done=1 " << std::endl;
 }
@@ -383,6 +390,21 @@ void XboardModule::protocolSd(std::string line) {
     maxDepth = depth;
 }
 
+// "option NAME=VALUE" sets one of the options the feature line offered.
+void XboardModule::protocolOption(const std::string& line) {
+    std::string setting = afterFirstBlank(line);
+    size_t equals = setting.find('=');
+    int milliseconds = 0;
+    if (setting.substr(0, equals) != MOVE_OVERHEAD_OPTION) {
+        std::cout << "Error (unknown option): " << commandExcerpt(setting.substr(0, equals)) << std::endl;
+    } else if (equals == std::string::npos || !readNonNegativeWholeNumber(setting.substr(equals + 1), milliseconds) ||
+               milliseconds > MAX_MOVE_OVERHEAD_MILLISECONDS) {
+        std::cout << "Error (bad option value): " << commandExcerpt(line) << std::endl;
+    } else {
+        moveOverheadMilliseconds = milliseconds;
+    }
+}
+
 bool XboardModule::isMoveString(std::string line) {
     if (line.size() < 4) return false;
     auto isRankDigit = [](char c) { return c >= '1' && c <= '9'; };
@@ -450,13 +472,15 @@ void XboardModule::setTimeoutValue(ChessBoard* board) {
 // the default limit. Periods count the moves of the game: for 40 moves a
 // period, moves 1-40, 41-80 and so on.
 float XboardModule::plannedSeconds(ChessBoard* board) const {
-    if (fixedTimeReceived) return planFixedMoveSeconds(fixedSecondsPerMove);
+    double overhead = moveOverheadMilliseconds / 1000.0;
+    if (fixedTimeReceived) return planFixedMoveSeconds(fixedSecondsPerMove, overhead);
     if (!clockReceived) return DEFAULT_SECONDS_PER_MOVE;
     double clock = engineTime / 100.0;
     int moveNumber = std::max(1, board->fullMoveNumber);
-    if (!levelReceived) return planMoveSeconds(clock, 0, DEFAULT_PERIOD_MOVES - moveNumber % DEFAULT_PERIOD_MOVES);
+    if (!levelReceived)
+        return planMoveSeconds(clock, 0, DEFAULT_PERIOD_MOVES - moveNumber % DEFAULT_PERIOD_MOVES, overhead);
     int movesToGo = movesPerPeriod > 0 ? movesPerPeriod - (moveNumber - 1) % movesPerPeriod : 0;
-    return planMoveSeconds(clock, incrementSeconds, movesToGo);
+    return planMoveSeconds(clock, incrementSeconds, movesToGo, overhead);
 }
 
 void XboardModule::sendBoardInformation(ChessBoard* board) {

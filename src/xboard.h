@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board.h"
+#include "timecontrol.h"
 #include "zorv.h"
 
 extern ChessBoard xboardBoard;
@@ -19,7 +20,7 @@ char promotionLetterOfPiece(int piece);
 
 class XboardModule : public Module {
 public:
-    XboardModule();
+    explicit XboardModule(int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS);
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
@@ -42,6 +43,7 @@ public:
     void protocolSt(std::string line);
     void protocolLevel(std::string line);
     void protocolSd(std::string line);
+    void protocolOption(const std::string& line);
 
     bool isMoveString(std::string line);
     bool validateMove(ChessBoard* board, Move move);
@@ -72,6 +74,8 @@ private:
     double fixedSecondsPerMove;
     // Deepest iteration of a move search from "sd"; 0 for none.
     int maxDepth;
+    // The time each move costs besides its search (option "Move Overhead").
+    int moveOverheadMilliseconds;
 
     // Blocks for the next command line while analysis has nothing to search;
     // false at the end of input.

@@ -10,6 +10,7 @@
 #include "openbook.h"
 #include "perft.h"
 #include "tactics.h"
+#include "timecontrol.h"
 #include "uci.h"
 #include "xboard.h"
 
@@ -24,13 +25,21 @@ struct PerftSettings {
     int depth = 5;
 };
 
+static void checkMoveOverhead(int milliseconds) {
+    if (milliseconds < 0 || milliseconds > MAX_MOVE_OVERHEAD_MILLISECONDS)
+        throw po::error("the argument for option '--move-overhead' must be from 0 to " +
+                        std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS));
+}
+
 static po::options_description buildOptions(PerftSettings& perft) {
     po::options_description general("General Options", LINE_LENGTH, MIN_DESCRIPTION);
     general.add_options()
         ("help", "produce help message")
         ("random", po::value<int>(), "Random seed")
         ("book", po::value<std::string>()->default_value("bookl.dat"), "Read book from specified file")
-        ("expected", po::value<std::string>()->default_value(""), "Expected solution for FEN");
+        ("expected", po::value<std::string>()->default_value(""), "Expected solution for FEN")
+        ("move-overhead", po::value<int>()->notifier(checkMoveOverhead),
+         "Milliseconds a move costs besides its search (default 30)");
     po::options_description shared("Shared Options", LINE_LENGTH, MIN_DESCRIPTION);
     shared.add_options()
         ("fen", po::value<std::string>(), "Specify FEN on command line")
@@ -82,15 +91,15 @@ static bool isUciGreeting(const std::string& line) {
 
 // The first command chooses the protocol: "uci" opens a UCI session, any
 // other line is the first command of the xboard protocol.
-static int runProtocol(const std::string& book) {
+static int runProtocol(const std::string& book, int moveOverheadMilliseconds) {
     std::string first;
-    std::getline(std::cin, first);  // at the end of input the line stays empty
+    readCommandLine(std::cin, first);  // at the end of input the line stays empty
     if (isUciGreeting(first)) {
-        UciModule module(book);
+        UciModule module(book, moveOverheadMilliseconds);
         if (module.dispatch(first)) module.run();
         return 0;
     }
-    XboardModule module;
+    XboardModule module(moveOverheadMilliseconds);
     if (module.dispatch(first)) module.run();
     return 0;
 }
@@ -116,7 +125,9 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
     const po::variable_value& bookOption = vm["book"];
     std::string book = locateOpeningBook(bookOption.as<std::string>(), !bookOption.defaulted());
     loadOpeningBook(book);
-    return runProtocol(book);
+    int moveOverhead =
+        vm.count("move-overhead") ? vm["move-overhead"].as<int>() : DEFAULT_MOVE_OVERHEAD_MILLISECONDS;
+    return runProtocol(book, moveOverhead);
 }
 
 int main(int argc, char** argv) {

@@ -14,6 +14,8 @@ const char* const USAGE =
     "  --random arg             Random seed\n"
     "  --book arg (=bookl.dat)  Read book from specified file\n"
     "  --expected arg           Expected solution for FEN\n"
+    "  --move-overhead arg      Milliseconds a move costs besides its search \n"
+    "                           (default 30)\n"
     "\n"
     "Shared Options:\n"
     "  --fen arg                Specify FEN on command line\n"
@@ -98,6 +100,8 @@ TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
         {"-h"},
         {"--perft", "--verbose=maybe"},
         {"--help=yes"},
+        {"--move-overhead", "-5"},
+        {"--move-overhead", "5001"},
     };
     for (const auto& args : commandLines) {
         std::string shown;

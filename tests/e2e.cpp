@@ -1,6 +1,7 @@
 #include "e2e.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -87,10 +88,14 @@ EngineProcess startProgram(const std::string& binary, const std::vector<std::str
 }
 
 // Moves data between the engine and the run: writes `input` to the engine
-// while reading both of its outputs, until `done` says so or both outputs
-// are closed. A closed output sets its descriptor to -1.
+// while reading both of its outputs, until `done` says so, both outputs are
+// closed or `timeoutSeconds` (when above 0) have passed. A closed output sets
+// its descriptor to -1.
 template <typename Done>
-void pump(EngineProcess& engine, EngineRun& run, const std::string& input, Done done) {
+void pump(EngineProcess& engine, EngineRun& run, const std::string& input, Done done, double timeoutSeconds = 0) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(timeoutSeconds));
     size_t written = 0;
     char buffer[65536];
     while ((engine.out >= 0 || engine.err >= 0) && !(written == input.size() && done())) {
@@ -99,7 +104,13 @@ void pump(EngineProcess& engine, EngineRun& run, const std::string& input, Done 
         if (engine.out >= 0) fds[n++] = {engine.out, POLLIN, 0};
         if (engine.err >= 0) fds[n++] = {engine.err, POLLIN, 0};
         if (engine.in >= 0 && written < input.size()) fds[n++] = {engine.in, POLLOUT, 0};
-        if (poll(fds, n, -1) < 0) {
+        int waitMilliseconds = -1;
+        if (timeoutSeconds > 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) break;
+            waitMilliseconds = (int)left;
+        }
+        if (poll(fds, n, waitMilliseconds) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -160,7 +171,7 @@ EngineRun runEngineSession(const std::vector<std::string>& args, const std::vect
             if (step.awaitOutput.empty()) return true;
             size_t found = run.out.find(step.awaitOutput, from);
             return found != std::string::npos && run.out.find('\n', found) != std::string::npos;
-        });
+        }, step.timeoutSeconds);
     }
     finish(engine, run);
     return run;

@@ -21,10 +21,12 @@ EngineRun runProgram(const std::string& binary, const std::vector<std::string>& 
 
 // One step of a paced session: `input` is written, then the run waits until
 // standard output has grown by a line containing `awaitOutput` (nothing to
-// wait for when empty) before the next step.
+// wait for when empty) before the next step, or at most `timeoutSeconds`
+// when that is above 0 (the test then finds the line missing).
 struct SessionStep {
     std::string input;
     std::string awaitOutput;
+    double timeoutSeconds = 0;
 };
 
 // Like runEngine, with the input written step by step; standard input is

@@ -30,7 +30,8 @@ TEST(TimeControl, PlansAShareOfTheClockKeepingAReserve) {
         {120, 1, 0, 4.75f, "two minutes plus one second"},
         {15, 0.5, 0, 0.875f, "fifteen seconds plus half a second"},
         {2, 1, 0, 0.5f, "increment above a quarter of a short clock"},
-        {0.1, 0, 0, 0.1f / 30, "a tenth of a second"},
+        {0.1, 0, 0, 0.01f, "a tenth of a second: the shortest search"},
+        {0.012, 0, 0, 0, "too little for the shortest search: at once"},
         // Nothing to plan from, and absurd figures.
         {0, 0, 0, 0, "empty clock"},
         {0, 0, 40, 0, "empty clock, periods"},
@@ -43,15 +44,44 @@ TEST(TimeControl, PlansAShareOfTheClockKeepingAReserve) {
         {100, infinity, 0, 25, "endless increment"},
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(planMoveSeconds(c.clock, c.increment, c.movesToGo), c.expected) << c.why;
+        EXPECT_FLOAT_EQ(planMoveSeconds(c.clock, c.increment, c.movesToGo, 0), c.expected) << c.why;
 }
 
-TEST(TimeControl, FixedTimeLeavesASmallMargin) {
+// The overhead of this move and of the moves still expected is kept back; an
+// increment repays the later ones. A clock that cannot pay them answers at once.
+TEST(TimeControl, KeepsBackTheMoveOverhead) {
+    const double overhead = 0.03;
     struct Case {
-        double seconds;
+        double clock, increment;
+        int movesToGo;
         float expected;
     } cases[] = {
-        {5, 4.9f}, {1, 0.9f}, {0.5, 0.45f}, {0, 0}, {-1, 0}, {1e9, 86400},
+        {60, 0, 0, 1.99f},        {60, 0, 40, 1.47f},
+        {60, 0, 1, 58.97f},       {60, 0.1, 0, 2.074f},
+        {60, 0.1, 40, 1.57425f},  {60, 0.1, 1, 58.97f},
+        {1, 0, 0, 0.7f / 30},     {1, 0, 40, 0},
+        {1, 0, 1, 0.776f},        {1, 0.1, 0, 0.97f / 30 + 0.075f},
+        {1, 0.1, 40, 0.09925f},   {1, 0.1, 1, 0.776f},
+        {0.2, 0, 0, 0},           {0.2, 0, 40, 0},
+        {0.2, 0, 1, 0.136f},      {0.2, 0.1, 0, 0.0425f},
+        {0.2, 0.1, 40, 0.07925f}, {0.2, 0.1, 1, 0.136f},
+        {0.02, 0, 0, 0},          {0.02, 0.1, 0, 0},
+        {0.02, 0.1, 1, 0},        {0, 0, 0, 0},
+        {0, 0.1, 0, 0},           {0, 0.1, 40, 0},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(planFixedMoveSeconds(c.seconds), c.expected) << c.seconds;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(planMoveSeconds(c.clock, c.increment, c.movesToGo, overhead), c.expected)
+            << c.clock << " s + " << c.increment << " s, " << c.movesToGo << " to go";
+}
+
+TEST(TimeControl, FixedTimeLeavesAMarginOrTheOverhead) {
+    struct Case {
+        double seconds, overhead;
+        float expected;
+    } cases[] = {
+        {5, 0, 4.9f},    {1, 0, 0.9f},    {0.5, 0, 0.45f},    {0, 0, 0},       {-1, 0, 0},
+        {1e9, 0, 86400}, {5, 0.03, 4.9f}, {0.1, 0.03, 0.07f}, {0.02, 0.03, 0}, {5, 0.5, 4.5f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(planFixedMoveSeconds(c.seconds, c.overhead), c.expected) << c.seconds << " " << c.overhead;
 }

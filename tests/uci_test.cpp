@@ -15,6 +15,7 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "id author the zorv developers\n"
                               "option name OwnBook type check default true\n"
                               "option name BookFile type string default bookl.dat\n"
+                              "option name Move Overhead type spin default 30 min 0 max 5000\n"
                               "uciok\n";
 const std::regex INFO_LINE(
     R"(info depth (\d+) score (cp -?\d+|mate -?\d+) time \d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+)");
@@ -231,12 +232,15 @@ TEST(UciSession, BadOptionsAreNamed) {
         "setoption name OwnBook value maybe\n"
         "setoption name Hash value 16\n"
         "setoption name BookFile value /nonexistent/book.dat\n"
+        "setoption name Move Overhead value -1\n"
+        "setoption name move overhead value 50\n"
         "bogus\n"
         "go depth x\n");
     const std::vector<std::string> expected{
         "info string OwnBook takes true or false, not maybe",
         "info string no such option: Hash",
         "info string could not read the opening book /nonexistent/book.dat, kept the previous one",
+        "info string Move Overhead takes a whole number from 0 to 5000, not -1",
         "info string unknown command: bogus",
         "info string go depth needs a whole number, ignored",
         "info string go does not take x, ignored",
@@ -244,6 +248,45 @@ TEST(UciSession, BadOptionsAreNamed) {
     std::vector<std::string> notes = linesStartingWith(run.out, "info string ");
     ASSERT_GE(notes.size(), expected.size()) << run.out;
     EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.begin() + expected.size()), expected);
+}
+
+// A clock at or below zero for the side to move is empty: the move comes at
+// once, without "stop". Only the opponent's clock means no time limit.
+TEST(UciSession, EmptyClockAnswersAtOnceAndNoClockWaitsForStop) {
+    const char* const emptyClocks[] = {
+        "position startpos\ngo wtime -100 btime 5000\n",
+        "position startpos\ngo wtime 0 btime 5000 winc 0\n",
+        "position startpos moves e2e4\ngo wtime 5000 btime -1 movestogo 3\n",
+    };
+    for (const char* go : emptyClocks) {
+        EngineRun run = uciSession({{go, "bestmove", 5}, {"isready\n", "readyok", 5}});
+        checkSearchReport(run.out);
+        EXPECT_NE(run.out.find("readyok"), std::string::npos) << go << run.out;
+    }
+    // Still searching when readyok comes; the end of input ends the search.
+    EngineRun unlimited =
+        uciSession({{"position startpos\ngo btime 5000\n", "info depth 4 ", 60}, {"isready\n", "readyok", 5}});
+    size_t ready = unlimited.out.find("readyok");
+    ASSERT_NE(ready, std::string::npos) << unlimited.out;
+    EXPECT_GT(unlimited.out.find("bestmove"), ready) << unlimited.out;
+    unlimited = uciSession({{"position startpos\ngo btime 5000\n", "info depth 3 ", 60}, {"stop\n", "bestmove", 5}});
+    checkSearchReport(unlimited.out);
+}
+
+// A line over the cap is read in bounded memory and answered like any line
+// not understood, also during a search; the session goes on.
+TEST(UciSession, OverlongLinesAreRefused) {
+    std::string word(1 << 20, 'x');
+    std::string moves = "position startpos moves";
+    for (int i = 0; i < 20000; i++) moves += i % 2 ? " g8f6 f6g8" : " g1f3 f3g1";
+    EngineRun run = uci(word + "\n" + moves + "\ngo depth 2\n" + word + "\nisready\n");
+    std::vector<std::string> notes = linesStartingWith(run.out, "info string ");
+    ASSERT_EQ(notes.size(), 3u) << run.out.substr(0, 1000);
+    EXPECT_EQ(notes[0], "info string line too long (over 65536 bytes), ignored: " + std::string(40, 'x') + "...");
+    EXPECT_EQ(notes[1],
+              "info string line too long (over 65536 bytes), ignored: position startpos moves g1f3 f3g1 g8f6 f...");
+    checkSearchReport(run.out);
+    EXPECT_NE(run.out.find("readyok"), std::string::npos);
 }
 
 // Searches on the clock end by themselves; a ponder search only after

@@ -18,7 +18,9 @@
 
 namespace {
 
-const char* const FEATURES = "feature myname=\"zorv 0.1.0\" setboard=1 sigint=0 sigterm=0 done=1 \n";
+const char* const FEATURES =
+    "feature option=\"Move Overhead -spin 30 0 5000\"\n"
+    "feature myname=\"zorv 0.1.0\" setboard=1 sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
 
@@ -95,9 +97,10 @@ TEST(XboardValidateMove, AcceptsOnlyLegalMoves) {
     EXPECT_FALSE(module.validateMove(empty.get(), makeMoveWord(1, 52, 36)));
 }
 
-// Without a "level", the clock is shared over periods of 41 moves.
+// Without a "level", the clock is shared over periods of 41 moves (here
+// without a move overhead).
 TEST(XboardClock, SharesTheRemainingTimeOverAFortyOneMovePeriod) {
-    XboardModule module;
+    XboardModule module(0);
     std::unique_ptr<ChessBoard> board = loadBoard(START_POSITION);
     struct Case {
         const char* timeLine;
@@ -171,10 +174,10 @@ TEST(XboardSession, EndOfInputEndsTheRun) {
 }
 
 TEST(XboardSession, EngineAnswersTheInterfacesMove) {
-    EngineRun run = session("new\ntime 100\notim 100\ne2e4\nquit\n");
+    EngineRun run = session("new\ntime 1000\notim 1000\ne2e4\nquit\n");
     EXPECT_EQ(run.status, 0);
     expectOneLegalReply(run, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    EXPECT_NE(run.err.find("searching for 0.025 seconds...\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("searching for 0.22 seconds...\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("ready to wait for another move now \n"), std::string::npos);
     // The reply is the first move of the line of the last completed iteration
     // (statistics lines: depth, score, time, nodes, then the line).
@@ -370,7 +373,8 @@ std::vector<int> iterationDepths(const EngineRun& run) {
 
 }  // namespace
 
-// Every kind of control, planned at "go"; "sd 2" keeps the searches short.
+// Every kind of control, planned at "go" without a move overhead; "sd 2" keeps
+// the searches short.
 TEST(XboardTimeControl, PlansEachMoveFromWhatTheInterfaceSaid) {
     struct Case {
         const char* controls;
@@ -409,13 +413,56 @@ TEST(XboardTimeControl, PlansEachMoveFromWhatTheInterfaceSaid) {
     for (const Case& c : cases) {
         std::string controls = *c.controls ? std::string(c.controls) + "\n" : std::string();
         std::string clock = *c.clock ? std::string(c.clock) + "\n" : std::string();
-        EngineRun run = session("new\nsd 2\n" + controls + movesUpTo(c.moveNumber) + clock + "go\nquit\n");
+        EngineRun run = runEngine({"--random", "5", "--move-overhead", "0"},
+                                  "new\nsd 2\n" + controls + movesUpTo(c.moveNumber) + clock + "go\nquit\n");
         std::string why = std::string(c.controls) + " / " + c.clock + " at move " + std::to_string(c.moveNumber);
         EXPECT_EQ(run.status, 0) << why;
         EXPECT_EQ(lastPlan(run), std::string("searching for ") + c.seconds + " seconds...") << why;
         EXPECT_EQ(linesStartingWith(run.out, "didn't understand").size(), 0u) << why << "\n" << run.out;
         EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 1u) << why << "\n" << run.out;
     }
+}
+
+// The overhead of every move still expected is kept back: the command line
+// sets it, the option the feature line offers changes it; an empty clock
+// answers at once.
+TEST(XboardTimeControl, MoveOverheadIsKeptBack) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* option;
+        const char* clock;
+        const char* seconds;
+    } cases[] = {
+        {{}, "", "time 100", "0.0233333"},
+        {{"--move-overhead", "0"}, "", "time 100", "0.0333333"},
+        {{}, "option Move Overhead=0\n", "time 100", "0.0333333"},
+        {{"--move-overhead", "0"}, "option Move Overhead=30\n", "time 100", "0.0233333"},
+        {{}, "", "time 20", "0"},
+        {{}, "", "time -10", "0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--random", "5"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EngineRun run = runEngine(args, std::string("new\nlevel 0 1 0\n") + c.option + c.clock + "\ngo\nquit\n");
+        std::string why = std::string(c.option) + c.clock;
+        EXPECT_EQ(lastPlan(run), std::string("searching for ") + c.seconds + " seconds...") << why;
+        expectOneLegalReply(run, START_POSITION);
+    }
+    EngineRun run = session("option Move Overhead=-1\noption Move Overhead=5001\noption Move Overhead\noption Hash=1\nquit\n");
+    EXPECT_EQ(run.out,
+              "Error (bad option value): option Move Overhead=-1\n"
+              "Error (bad option value): option Move Overhead=5001\n"
+              "Error (bad option value): option Move Overhead\n"
+              "Error (unknown option): Hash\n");
+}
+
+// A line over the cap is read in bounded memory and refused; the session goes on.
+TEST(XboardSession, OverlongLinesAreRefused) {
+    std::string word(1 << 20, 'x');
+    EngineRun run = session(word + "\nnew\n" + word + "\ntime 100\ngo\n");
+    std::vector<std::string> errors = linesStartingWith(run.out, "Error (line too long): ");
+    EXPECT_EQ(errors, std::vector<std::string>(2, "Error (line too long): " + std::string(40, 'x') + "..."));
+    expectOneLegalReply(run, START_POSITION);
 }
 
 TEST(XboardTimeControl, MalformedLevelIsRefusedAndChangesNothing) {
@@ -425,7 +472,7 @@ TEST(XboardTimeControl, MalformedLevelIsRefusedAndChangesNothing) {
         EngineRun run = session(std::string("new\nsd 2\nlevel 0 1 0\n") + level + "\ntime 6000\ngo\nquit\n");
         EXPECT_EQ(linesStartingWith(run.out, "didn't understand "),
                   std::vector<std::string>{std::string("didn't understand ") + level});
-        EXPECT_EQ(lastPlan(run), "searching for 2 seconds...") << level << ": the sudden death stays";
+        EXPECT_EQ(lastPlan(run), "searching for 1.99 seconds...") << level << ": the sudden death stays";
     }
 }
 

@@ -376,6 +376,19 @@ gui_think_times() {
     ' "$DEBUG_LOG"
 }
 
+# The lowest clock xboard gave the first program ("time N", in hundredths of
+# a second) as one line of text, or nothing when it sent none.
+gui_lowest_clock() {
+    awk '
+        /^New game \(/ { game++ }
+        match($0, /^[0-9]+ >first *: time -?[0-9]+$/) {
+            clock = $NF + 0
+            if (lowest == "" || clock < lowest) { lowest = clock; at = game }
+        }
+        END { if (lowest != "") printf "lowest clock %.2f s (game %d)\n", lowest / 100, at }
+    ' "$DEBUG_LOG"
+}
+
 # The worst overrun of gui_think_times as one line of text, or nothing when
 # no searched move was seen.
 gui_worst_overrun() {
