@@ -13,7 +13,7 @@ mkdir -p "$build/artifacts"
 status=0
 passed=0
 failed=0
-for target in fen xboard epd book; do
+for target in fen xboard epd book uci pgn; do
     work="$build/corpus/$target"
     mkdir -p "$work"
     echo "fuzz_$target: $seconds s"

@@ -1,7 +1,9 @@
 #include "bookbuilder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <utility>
@@ -69,7 +71,17 @@ struct Lexer {
     Token next();
 };
 
-bool isSymbolEnd(char c) { return std::isspace((unsigned char)c) || std::strchr("{}()[];\"", c) != nullptr; }
+// A symbol ends at white space, at the start of another token, and at a
+// control character.
+bool isSymbolEnd(char c) {
+    return std::isspace((unsigned char)c) || std::iscntrl((unsigned char)c) || std::strchr("{}()[];\"", c) != nullptr;
+}
+
+std::string controlCharacterText(char c) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02X", (unsigned char)c);
+    return std::string("control character ") + code;
+}
 
 Token Lexer::next() {
     while (at < text.size()) {
@@ -98,6 +110,10 @@ Token Lexer::next() {
         } else if (c == '}' || c == ']') {
             advance();
             return {TokenKind::Broken, std::string("stray \"") + c + "\"", startLine};
+        } else if (std::iscntrl((unsigned char)c)) {
+            // A byte no game text holds (a NUL, an escape...): a damaged file.
+            advance();
+            return {TokenKind::Broken, controlCharacterText(c), startLine};
         } else {
             size_t start = at;
             while (at < text.size() && !isSymbolEnd(peek())) advance();

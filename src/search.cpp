@@ -77,7 +77,13 @@ static void answerInputLine(search_info* info, search_statistics* stats, search_
 }
 
 void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, search_options* options) {
-    if (options->inputHandler && checkForInputDuringSearch()) answerInputLine(info, stats, options);
+    // Every line already waiting is answered now, so that a "stop" behind
+    // many other lines is not kept waiting a poll for each of them; the clock
+    // still ends the search when lines keep coming.
+    while (options->inputHandler && checkForInputDuringSearch()) {
+        answerInputLine(info, stats, options);
+        if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
+    }
     if (options->maxNodes > 0 && stats->nodes >= options->maxNodes) throw TimeoutException();
     if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
 }

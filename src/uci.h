@@ -34,6 +34,8 @@ public:
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
+    // The position the next search starts from (and the last one searched from).
+    const ChessBoard* position() const { return board.get(); }
 
 private:
     std::unique_ptr<ChessBoard> board;

@@ -1,6 +1,7 @@
 // The book builder: games and ECO records in, the engine's book format out.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "bookbuilder.h"
@@ -103,6 +104,34 @@ TEST(BookBuilder, BrokenStructureSkipsOnlyItsOwnGame) {
     }
 }
 
+TEST(BookBuilder, AControlCharacterSkipsItsGameAndTheReadGoesOn) {
+    const std::string NUL(1, '\0');
+    struct Case {
+        std::string text;
+        GameTextFormat format;
+        const char* message;
+        int games;
+    } cases[] = {
+        {NUL, GameTextFormat::Pgn, "games.pgn:1: control character 0x00; game starting at line 1 skipped\n", 0},
+        {NUL, GameTextFormat::Eco, "games.pgn:1: control character 0x00; record starting at line 1 skipped\n", 0},
+        {"1. e4 e5" + NUL + " 2. Nf3 *\n1. c4 *\n", GameTextFormat::Pgn,
+         "games.pgn:1: control character 0x00; game starting at line 1 skipped\n", 1},
+        {"[Event \"x\"]\n1. d4\x1B d5 *\n\n[Event \"y\"]\n1. c4 *\n", GameTextFormat::Pgn,
+         "games.pgn:2: control character 0x1B; game starting at line 1 skipped\n", 1},
+        {"A00 \"x\" 1. e4" + NUL + "e5 *\nA10 \"y\" 1. c4 *\n", GameTextFormat::Eco,
+         "games.pgn:1: control character 0x00; record starting at line 1 skipped\n", 1},
+    };
+    for (const Case& c : cases) {
+        Built built = build(c.text, c.format, 16);
+        EXPECT_EQ(built.messages, c.message) << c.text;
+        EXPECT_EQ(built.read.skipped, 1) << c.text;
+        EXPECT_EQ(built.read.games, c.games) << c.text;
+        if (c.games) {
+            EXPECT_NE(built.book.find("c2c4{1}"), std::string::npos) << c.text;
+        }
+    }
+}
+
 TEST(ZorvBook, WritesTheSameBytesOnEveryRunAndReportsWhatItDid) {
     std::string dir = makeTempDir();
     std::vector<std::string> args = {"--max-ply", "20", GAMES, "--output", dir + "/book.dat"};
@@ -118,6 +147,21 @@ TEST(ZorvBook, WritesTheSameBytesOnEveryRunAndReportsWhatItDid) {
     EngineRun toStandardOutput = runProgram(ZORV_BOOK_BUILDER, {"--eco", LINES, "--max-ply=3"});
     EXPECT_EQ(toStandardOutput.status, 0);
     EXPECT_EQ(toStandardOutput.out, build(readFile(LINES), GameTextFormat::Eco, 3).book);
+}
+
+TEST(ZorvBook, AFileOfOneNulByteIsReportedAndTheRunEnds) {
+    std::string path = makeTempDir() + "/nul.pgn";
+    std::ofstream(path, std::ios::binary) << '\0';
+    for (const std::vector<std::string>& args : {std::vector<std::string>{path}, {"--eco", path}}) {
+        EngineRun run = runProgram(ZORV_BOOK_BUILDER, args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "#END#\n");
+        EXPECT_NE(run.err.find(path + ":1: control character 0x00; "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("zorv-book: read 0 games and lines, skipped 1; wrote 0 positions with 0 moves to "
+                               "standard output\n"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 TEST(ZorvBook, CommandLineAndFileErrors) {

@@ -636,6 +636,29 @@ TEST(SearchClock, SecondsDiff) {
     EXPECT_EQ(getSecondsDiff(&from, &from), 0.0);
 }
 
+TEST(SearchClock, CheckTimeoutAnswersEveryWaitingLineInOnePoll) {
+    std::istringstream pending("isready\nisready\nstop\n");
+    std::streambuf* saved = std::cin.rdbuf(pending.rdbuf());
+    auto board = newChessBoard();
+    search_statistics counters;
+    search_info started;
+    getCurrentTime(&started.startTime);
+    search_options options;
+    options.timeLimit = 1e9f;
+    std::vector<std::string> answered;
+    // The end of the input ends the search, as it does for the protocols.
+    options.inputHandler = [&](const std::string* line, search_info*, search_statistics*, search_options*) {
+        if (line) answered.push_back(*line);
+        return !line;
+    };
+    try {
+        checkTimeout(board.get(), &started, &counters, &options);
+    } catch (TimeoutException&) {
+    }
+    std::cin.rdbuf(saved);
+    EXPECT_EQ(answered, (std::vector<std::string>{"isready", "isready", "stop"}));
+}
+
 TEST(SearchClock, CheckTimeoutOutsideAnalysisOnlyWatchesTheClock) {
     std::istringstream pending("exit\nforce\n");
     std::streambuf* saved = std::cin.rdbuf(pending.rdbuf());

@@ -1,0 +1,151 @@
+// A UCI session: the fuzz input is the GUI's side of the conversation, run
+// through the engine's UCI command loop. Every "bestmove" is checked against
+// the reference generator in the position it was sent from, "0000" is taken
+// only where no move is legal, and no "go" is answered twice. The figures of
+// every "go" line are cut so that each search ends almost at once: clocks,
+// increments and move times to a few milliseconds (figures of 0 or less are
+// kept, so the empty clock is played too), depth and node counts to a few.
+// "go infinite" and "go ponder" run until "stop" or the end of the input.
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "commonboards.h"
+#include "openbook.h"
+#include "reference_movegen.h"
+#include "uci.h"
+
+namespace {
+
+const long long MAX_MILLISECONDS = 5;
+const long long MAX_DEPTH = 3;
+const long long MAX_NODES = 20000;
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (in >> word) words.push_back(word);
+    return words;
+}
+
+// A whole decimal number, as the engine reads one.
+bool readNumber(const std::string& text, long long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtoll(text.c_str(), &end, 10);
+    return !text.empty() && errno == 0 && *end == '\0';
+}
+
+long long capFor(const std::string& word) {
+    if (word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movetime")
+        return MAX_MILLISECONDS;
+    if (word == "depth") return MAX_DEPTH;
+    if (word == "nodes") return MAX_NODES;
+    return 0;  // not capped
+}
+
+bool isGoCommand(const std::vector<std::string>& words) { return !words.empty() && words[0] == "go"; }
+
+// A "go" command with its figures cut, everything else in it kept.
+std::string withFiguresCut(const std::vector<std::string>& words) {
+    std::string cut = words[0];
+    for (size_t i = 1; i < words.size(); i++) {
+        cut += " " + words[i];
+        long long cap = capFor(words[i]), value;
+        if (cap > 0 && i + 1 < words.size() && readNumber(words[i + 1], value)) {
+            cut += " " + std::to_string(value > cap ? cap : value);
+            i++;
+        }
+    }
+    return cut;
+}
+
+// Standard output of the engine: each "bestmove" line is checked when it is written.
+class BestMoveCheckingBuffer : public std::streambuf {
+public:
+    BestMoveCheckingBuffer(const UciModule& module, int goCommands) : module(module), goCommands(goCommands) {}
+    std::streambuf* original = nullptr;
+
+protected:
+    int overflow(int c) override {
+        if (c == EOF) return 0;
+        if (c != '\n') {
+            line.push_back((char)c);
+            return c;
+        }
+        std::vector<std::string> words = wordsOf(line);
+        if (!words.empty() && words[0] == "bestmove") check(words);
+        line.clear();
+        return c;
+    }
+
+private:
+    const UciModule& module;
+    int goCommands;
+    int bestMoves = 0;
+    std::string line;
+
+    void check(const std::vector<std::string>& words) {
+        const ChessBoard* position = module.position();
+        if (++bestMoves > goCommands) fail("more bestmove lines than go commands");
+        if (words.size() < 2) fail("no move");
+        if (words[1] == "0000") {
+            if (!referenceLegalMoves(position).empty()) fail("0000 where a move is legal");
+        } else if (!isReferenceLegal(position, words[1])) {
+            fail("illegal move");
+        }
+    }
+
+    [[noreturn]] void fail(const char* what) {
+        std::cout.rdbuf(original);
+        std::cout << what << ": \"" << line << "\" in " << boardToFEN(const_cast<ChessBoard*>(module.position()))
+                  << std::endl;
+        std::abort();
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    initialize_common_boards();
+    silenceStandardError();
+    // The search polls the real standard input too; an empty one ends a
+    // search that waits for "stop" as the end of the session does.
+    int empty = open("/dev/null", O_RDONLY);
+    dup2(empty, 0);
+    close(empty);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::istringstream raw(std::string(reinterpret_cast<const char*>(data), size));
+    std::string session, line;
+    int goCommands = 0;
+    while (std::getline(raw, line)) {
+        std::vector<std::string> words = wordsOf(line);
+        goCommands += isGoCommand(words);
+        session += (isGoCommand(words) ? withFiguresCut(words) : line) + "\n";
+    }
+    std::istringstream input(session);
+    // A BookFile option of an earlier input must not change this one.
+    openingBook.clear();
+    UciModule module("");
+    BestMoveCheckingBuffer output(module, goCommands);
+    output.original = std::cout.rdbuf(&output);
+    std::streambuf* keyboard = std::cin.rdbuf(input.rdbuf());
+    std::cin.clear();
+    module.run();
+    std::cin.rdbuf(keyboard);
+    std::cout.rdbuf(output.original);
+    std::cout.clear();
+    openingBook.clear();
+    return 0;
+}
