@@ -48,6 +48,17 @@ bool enPassantCapturePossible(const ChessBoard* board) {
     return false;
 }
 
+// The board keeps a castling right when its rook is taken in the corner
+// (castling then needs the rook there again); the book counts the right as
+// lost. Rights in the order K Q k q.
+bool castlingMenInPlace(const ChessBoard* board, int right) {
+    static const short KING_SQUARES[4] = {60, 60, 4, 4};   // e1, e1, e8, e8
+    static const short ROOK_SQUARES[4] = {63, 56, 7, 0};   // h1, a1, h8, a8
+    short sign = right < 2 ? 1 : -1;
+    return board->boardContents[KING_SQUARES[right]] == sign * WHITE_KING &&
+           board->boardContents[ROOK_SQUARES[right]] == sign * WHITE_ROOK;
+}
+
 }  // namespace
 
 // clang-format off
@@ -262,7 +273,7 @@ u64 polyglotKey(const ChessBoard* board) {
     const bool rights[4] = {board->whiteCanCastleKingside, board->whiteCanCastleQueenside,
                             board->blackCanCastleKingside, board->blackCanCastleQueenside};
     for (int k = 0; k < 4; k++)
-        if (rights[k]) key ^= polyglotRandom[CASTLING_RANDOM + k];
+        if (rights[k] && castlingMenInPlace(board, k)) key ^= polyglotRandom[CASTLING_RANDOM + k];
     if (enPassantCapturePossible(board)) key ^= polyglotRandom[EN_PASSANT_RANDOM + board->enPassantOffset % 8];
     if (board->whiteToMove) key ^= polyglotRandom[TURN_RANDOM];
     return key;
