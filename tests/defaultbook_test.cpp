@@ -69,7 +69,7 @@ TEST(DefaultBook, TwentySeedsOpenWithAtLeastThreeDifferentMoves) {
 TEST(DefaultBook, FoundBesideTheExecutableFromAnyDirectory) {
     if (!fileExists(DEFAULT_BOOK)) GTEST_SKIP() << "no default book in this build (the ECO file is missing)";
     std::string book = std::filesystem::canonical(DEFAULT_BOOK).string();
-    EngineRun run = runEngine({"--random", "1"}, "xboard\nprotover 2\nnew\ngo\nquit\n");
+    EngineRun run = runProgram(ZORV_BINARY, {"--random", "1"}, "xboard\nprotover 2\nnew\ngo\nquit\n");
     EXPECT_NE(run.err.find("finished loading opening book " + book + "\n"), std::string::npos) << run.err;
     // The first move is one of the book's.
     size_t at = run.out.find("move ");
