@@ -126,8 +126,11 @@ bool readPolyglotBook(std::istream& in, long long size, const std::string& fileN
 // The file's size, or -1 when it cannot seek (a pipe). Leaves the file at its start.
 long long seekableSize(std::istream& in) {
     in.seekg(0, std::ios::end);
-    long long size = in ? (long long)in.tellg() : -1;
-    in.clear();
+    if (!in) {
+        in.clear();
+        return -1;
+    }
+    long long size = (long long)in.tellg();
     in.seekg(0);
     return size;
 }
