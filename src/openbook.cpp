@@ -15,7 +15,7 @@
 #include "movegen.h"
 #include "xboard.h"
 
-OpeningBook openingBook;
+BookStore openingBook;
 
 namespace {
 
@@ -146,7 +146,7 @@ bool loadOpeningBook(std::string fileName) {
         return false;
     }
     in.clear();
-    OpeningBook book;
+    BookStore book;
     // A pipe cannot be looked at twice; it is read as text, as it always was.
     long long size = seekableSize(in);
     if (size >= 0 && isPolyglotFile(in)) {

@@ -18,7 +18,7 @@ struct Coord {
 // The book in use holds one format: the text entries under the hash key of
 // their position, in file order; or the records of a polyglot file, sorted
 // by their polyglot key.
-struct OpeningBook {
+struct BookStore {
     std::multimap<u64, Coord> text;
     std::vector<PolyglotEntry> polyglot;
 
@@ -30,7 +30,7 @@ struct OpeningBook {
     size_t size() const { return text.size() + polyglot.size(); }
 };
 
-extern OpeningBook openingBook;
+extern BookStore openingBook;
 
 // The largest polyglot file that is read (16,777,216 records).
 const long long MAX_POLYGLOT_BOOK_BYTES = 256LL * 1024 * 1024;
