@@ -11,6 +11,11 @@
 #   --opponent COMMAND    the other engine, a program name or path with any
 #                         arguments (default fairymax)
 #   --engine PATH         the zorv binary (default build/zorv of this tree)
+#   --engine-args ARGS    arguments for zorv, e.g. "--book /path/book.bin"
+#                         (zorv runs in a directory of its own: give
+#                         absolute paths)
+#   --gui-book FILE       xboard itself plays both sides' first moves from
+#                         this polyglot book, to a depth of 6 moves
 #   --tc MIN[:SEC]        clock per side (default 1)
 #   --mps N               moves per period, the clock refilled after each
 #                         (default 40; 0: the clock is the whole game)
@@ -31,6 +36,9 @@ HERE=$(dirname -- "${BASH_SOURCE[0]}")
 GAMES=10
 OPPONENT="fairymax"
 ENGINE="$HERE/../build/zorv"
+ENGINE_ARGUMENTS=""
+GUI_BOOK=""
+GUI_BOOK_DEPTH=6
 TIME_CONTROL="1"
 MOVES_PER_SESSION=40
 INCREMENT=""
@@ -50,6 +58,8 @@ while [ $# -gt 0 ]; do
         -n|--games) GAMES=$2 ;;
         --opponent) OPPONENT=$2 ;;
         --engine) ENGINE=$2 ;;
+        --engine-args) ENGINE_ARGUMENTS=$2 ;;
+        --gui-book) GUI_BOOK=$2 ;;
         --tc) TIME_CONTROL=$2 ;;
         --mps) MOVES_PER_SESSION=$2 ;;
         --inc) INCREMENT=$2 ;;
@@ -62,6 +72,9 @@ while [ $# -gt 0 ]; do
 done
 [[ "$GAMES" =~ ^[1-9][0-9]*$ ]] || usage
 ENGINE=$(realpath -e -- "$ENGINE" 2>/dev/null) || { echo "engine not found (build it with make)" >&2; exit 2; }
+if [ -n "$GUI_BOOK" ]; then
+    GUI_BOOK=$(realpath -e -- "$GUI_BOOK" 2>/dev/null) || { echo "GUI book not found" >&2; exit 2; }
+fi
 read -r OPPONENT_PROGRAM OPPONENT_ARGUMENTS <<<"$OPPONENT"
 OPPONENT_PATH=$(gui_find_tool "$OPPONENT_PROGRAM")
 gui_find_tool xboard >/dev/null
@@ -71,14 +84,18 @@ if ! gui_start_display; then
     echo "$GUI_ERROR" >&2
     exit 1
 fi
-gui_add_engine first "$ENGINE" "" zorv
+gui_add_engine first "$ENGINE" "$ENGINE_ARGUMENTS" zorv
 gui_add_engine second "$OPPONENT_PATH" "${OPPONENT_ARGUMENTS:-}" opponent
 gui_add_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME"
+# Engines are taken to have books of their own unless told otherwise.
+[ -z "$GUI_BOOK" ] || XBOARD_ARGS+=(-usePolyglotBook true -polyglotBook "$GUI_BOOK" -bookDepth "$GUI_BOOK_DEPTH"
+    -firstHasOwnBookUCI false -secondHasOwnBookUCI false)
 GAME_SECONDS=$(gui_game_seconds_bound "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME" "$MAX_MOVES")
 DEADLINE=$((GAMES * (GAME_SECONDS + PAUSE_AND_START_SECONDS)))
 
-echo "match: zorv vs $OPPONENT, $GAMES games," \
+echo "match: zorv${ENGINE_ARGUMENTS:+ $ENGINE_ARGUMENTS} vs $OPPONENT, $GAMES games," \
     "$(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME")"
+[ -z "$GUI_BOOK" ] || echo "xboard plays both sides from the book $GUI_BOOK to move $GUI_BOOK_DEPTH"
 PLAYED=0
 gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES" && PLAYED=1
 [ "$PLAYED" -eq 1 ] || echo "the match stopped early: $GUI_ERROR"

@@ -12,6 +12,7 @@
 #include "commonboards.h"
 #include "movegen.h"
 #include "moveprocess.h"
+#include "polyglot.h"
 #include "san.h"
 #include "xboard.h"
 
@@ -337,5 +338,45 @@ WriteSummary writeBook(const BookCounts& counts, long long minCount, std::ostrea
         summary.moves += (int)kept.size();
     }
     out << "#END#\n";
+    return summary;
+}
+
+// The counts of the moves kept, by polyglot key and move field. Positions
+// that differ only where the key does not look (an en passant square no pawn
+// can take on) add up.
+static std::map<u64, std::map<uint16_t, long long>> polyglotCounts(const BookCounts& counts, long long minCount) {
+    std::map<u64, std::map<uint16_t, long long>> byKey;
+    std::unique_ptr<ChessBoard> board = newChessBoard();
+    for (const auto& position : counts.moves) {
+        std::memset(static_cast<void*>(board.get()), 0, sizeof(ChessBoard));
+        if (!loadBoardFromFEN(board.get(), position.first)) continue;
+        u64 key = polyglotKey(board.get());
+        for (const auto& move : position.second)
+            if (move.second >= minCount)
+                byKey[key][moveToPolyglotField(CoordStringToMove(board.get(), move.first))] += move.second;
+    }
+    return byKey;
+}
+
+static uint16_t polyglotWeight(long long count, long long mostPlayed) {
+    const long long MAX_WEIGHT = 0xFFFF;
+    if (mostPlayed <= MAX_WEIGHT) return (uint16_t)count;
+    return (uint16_t)std::max(1LL, (long long)((double)count * MAX_WEIGHT / (double)mostPlayed + 0.5));
+}
+
+WriteSummary writePolyglotBook(const BookCounts& counts, long long minCount, std::ostream& out) {
+    WriteSummary summary;
+    unsigned char bytes[POLYGLOT_RECORD_BYTES];
+    for (const auto& position : polyglotCounts(counts, minCount)) {
+        long long mostPlayed = 0;
+        for (const auto& move : position.second) mostPlayed = std::max(mostPlayed, move.second);
+        for (const auto& move : position.second) {
+            writePolyglotEntry(PolyglotEntry{position.first, move.first, polyglotWeight(move.second, mostPlayed), 0},
+                               bytes);
+            out.write(reinterpret_cast<const char*>(bytes), POLYGLOT_RECORD_BYTES);
+            summary.moves++;
+        }
+        summary.positions++;
+    }
     return summary;
 }

@@ -1,7 +1,7 @@
 // Building an opening book from games: reading PGN files and ECO files
 // (records of a code, a quoted name and a line of moves ending in "*"),
 // counting the moves played from each position of the first plies, and
-// writing the book in the engine's format.
+// writing the book in the engine's format or in the polyglot format.
 #pragma once
 
 #include <iosfwd>
@@ -34,3 +34,9 @@ struct WriteSummary {
 // Writes the book: positions in text order, each with its moves played at
 // least minCount times, most played first, weighted by the count; then "#END#".
 WriteSummary writeBook(const BookCounts& counts, long long minCount, std::ostream& out);
+
+// Writes the book in the polyglot format: a record for each move played at
+// least minCount times, sorted by key and move. The weights are the counts,
+// scaled down in a position whose most played move was played more than
+// 65535 times so that it gets 65535; a counted move never gets weight 0.
+WriteSummary writePolyglotBook(const BookCounts& counts, long long minCount, std::ostream& out);

@@ -9,13 +9,15 @@ namespace fs = std::filesystem;
 // ZORV_BOOK_DIR_FROM_BINARY (seen from the executable's directory) and
 // ZORV_BOOK_NAME.
 
-std::vector<std::string> installedBookCandidates() {
+std::vector<std::string> defaultBookCandidates() {
     std::vector<std::string> candidates;
     std::error_code error;
     fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (!error)
-        candidates.push_back(
-            (executable.parent_path() / ZORV_BOOK_DIR_FROM_BINARY / ZORV_BOOK_NAME).lexically_normal().string());
+    if (!error) {
+        fs::path directory = executable.parent_path();
+        candidates.push_back((directory / ZORV_BOOK_NAME).string());
+        candidates.push_back((directory / ZORV_BOOK_DIR_FROM_BINARY / ZORV_BOOK_NAME).lexically_normal().string());
+    }
     candidates.push_back((fs::path(ZORV_BOOK_DIR) / ZORV_BOOK_NAME).string());
     return candidates;
 }
@@ -23,7 +25,7 @@ std::vector<std::string> installedBookCandidates() {
 std::string locateOpeningBook(const std::string& named, bool givenOnCommandLine) {
     std::error_code error;
     if (givenOnCommandLine || fs::exists(named, error)) return named;
-    for (const std::string& candidate : installedBookCandidates())
+    for (const std::string& candidate : defaultBookCandidates())
         if (fs::is_regular_file(candidate, error)) return candidate;
     return named;
 }

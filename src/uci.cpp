@@ -229,10 +229,7 @@ void UciModule::setBookFile(const std::string& path) {
         bookFile.clear();
         return;
     }
-    std::multimap<u64, Coord> previous;
-    previous.swap(openingBook);
     if (!loadOpeningBook(path)) {
-        openingBook.swap(previous);
         sendInfoString("could not read the opening book " + path + ", kept the previous one");
         return;
     }

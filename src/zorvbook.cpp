@@ -1,4 +1,5 @@
-// zorv-book: builds an opening book for the engine from PGN games and ECO lines.
+// zorv-book: builds an opening book for the engine from PGN games and ECO lines,
+// in the engine's text format or in the polyglot format.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -18,10 +19,15 @@ namespace {
 const int EXIT_BAD_FILE = 1;
 const int EXIT_BAD_COMMAND_LINE = 2;
 
+const char* const TEXT_FORMAT = "text";
+const char* const POLYGLOT_FORMAT = "polyglot";
+const std::string POLYGLOT_SUFFIX = ".bin";
+
 struct BuilderSettings {
     std::vector<std::string> pgnFiles;
     std::vector<std::string> ecoFiles;
     std::string output;
+    std::string format;
     int maxPly = 16;
     long long minCount = 1;
 };
@@ -34,6 +40,9 @@ po::options_description buildOptions(BuilderSettings& settings) {
          "read opening lines from an ECO file (may be given more than once)")
         ("output,o", po::value<std::string>(&settings.output)->value_name("FILE"),
          "write the book to FILE (default: standard output)")
+        ("format", po::value<std::string>(&settings.format)->value_name("FORMAT"),
+         "text (the engine's own) or polyglot (default: polyglot when the output's name ends in .bin, "
+         "else text)")
         ("max-ply", po::value<int>(&settings.maxPly)->default_value(16)->value_name("N"),
          "record the moves of the first N plies of each game")
         ("min-count", po::value<long long>(&settings.minCount)->default_value(1)->value_name("N"),
@@ -43,7 +52,8 @@ po::options_description buildOptions(BuilderSettings& settings) {
 
 void printUsage(const po::options_description& options) {
     std::cout << "Usage: zorv-book [options] [PGN file ...]\n"
-              << "Builds an opening book for zorv from the games of PGN files and the lines of ECO files.\n\n"
+              << "Builds an opening book for zorv from the games of PGN files and the lines of ECO files,\n"
+              << "in zorv's text format or in the polyglot format of other engines and GUIs.\n\n"
               << options << std::endl;
 }
 
@@ -75,16 +85,31 @@ bool readInputs(const BuilderSettings& settings, BookCounts& counts, ReadSummary
     return true;
 }
 
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The format asked for, else the one the output's name suggests.
+std::string bookFormat(const BuilderSettings& settings) {
+    if (!settings.format.empty()) return settings.format;
+    return endsWith(settings.output, POLYGLOT_SUFFIX) ? POLYGLOT_FORMAT : TEXT_FORMAT;
+}
+
+WriteSummary writeBookAs(const BuilderSettings& settings, const BookCounts& counts, std::ostream& out) {
+    if (bookFormat(settings) == POLYGLOT_FORMAT) return writePolyglotBook(counts, settings.minCount, out);
+    return writeBook(counts, settings.minCount, out);
+}
+
 // Writes through a temporary file, so that a failed run leaves no half book.
 bool writeBookFile(const BuilderSettings& settings, const BookCounts& counts, WriteSummary& summary) {
     if (settings.output.empty()) {
-        summary = writeBook(counts, settings.minCount, std::cout);
+        summary = writeBookAs(settings, counts, std::cout);
         std::cout.flush();
         return bool(std::cout);
     }
     std::string temporary = settings.output + ".tmp";
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (out) summary = writeBook(counts, settings.minCount, out);
+    if (out) summary = writeBookAs(settings, counts, out);
     out.close();
     if (!out || std::rename(temporary.c_str(), settings.output.c_str()) != 0) {
         std::remove(temporary.c_str());
@@ -119,6 +144,11 @@ int main(int argc, char** argv) {
     }
     if (settings.pgnFiles.empty() && settings.ecoFiles.empty()) {
         std::cerr << "zorv-book: no input; name PGN files or an ECO file with --eco (see --help)" << std::endl;
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    if (!settings.format.empty() && settings.format != TEXT_FORMAT && settings.format != POLYGLOT_FORMAT) {
+        std::cerr << "zorv-book: --format must be text or polyglot, not " << settings.format << " (see --help)"
+                  << std::endl;
         return EXIT_BAD_COMMAND_LINE;
     }
     if (settings.maxPly < 0 || settings.minCount < 1) {

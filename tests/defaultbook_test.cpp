@@ -2,6 +2,7 @@
 // and enough variety that games against the same opponent differ.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -61,4 +62,23 @@ TEST(DefaultBook, TwentySeedsOpenWithAtLeastThreeDifferentMoves) {
         EXPECT_EQ(run.err.find("timed out"), std::string::npos);
     }
     EXPECT_GE(firstMoves.size(), 3u) << ::testing::PrintToString(firstMoves);
+}
+
+// Straight after the build, without an install: the engine run from another
+// directory finds the book the build wrote beside it.
+TEST(DefaultBook, FoundBesideTheExecutableFromAnyDirectory) {
+    if (!fileExists(DEFAULT_BOOK)) GTEST_SKIP() << "no default book in this build (the ECO file is missing)";
+    std::string book = std::filesystem::canonical(DEFAULT_BOOK).string();
+    EngineRun run = runProgram(ZORV_BINARY, {"--random", "1"}, "xboard\nprotover 2\nnew\ngo\nquit\n");
+    EXPECT_NE(run.err.find("finished loading opening book " + book + "\n"), std::string::npos) << run.err;
+    // The first move is one of the book's.
+    size_t at = run.out.find("move ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    std::string move = run.out.substr(at + 5, run.out.find('\n', at) - at - 5);
+    std::string text = readFile(DEFAULT_BOOK);
+    size_t start = text.find("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n");
+    ASSERT_NE(start, std::string::npos);
+    std::string firstMoves = text.substr(text.find('\n', start) + 1);
+    firstMoves = " " + firstMoves.substr(0, firstMoves.find('\n'));
+    EXPECT_NE(firstMoves.find(" " + move + "{"), std::string::npos) << move << " not in" << firstMoves;
 }

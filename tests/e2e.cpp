@@ -149,8 +149,22 @@ void finish(EngineProcess& engine, EngineRun& run) {
 
 }  // namespace
 
+// The build writes the default book beside the engine, where the engine looks
+// for it. The runs of the tests play from the book they are given, or from
+// none: they run the engine from a directory of its own, linked or copied.
+const std::string& engineWithoutDefaultBook() {
+    static const std::string path = [] {
+        std::string copy = makeTempDir() + "/zorv";
+        std::error_code error;
+        std::filesystem::create_hard_link(ZORV_BINARY, copy, error);
+        if (error) std::filesystem::copy_file(ZORV_BINARY, copy);
+        return copy;
+    }();
+    return path;
+}
+
 EngineRun runEngine(const std::vector<std::string>& args, const std::string& input, const std::string& workDir) {
-    return runProgram(ZORV_BINARY, args, input, workDir);
+    return runProgram(engineWithoutDefaultBook(), args, input, workDir);
 }
 
 EngineRun runProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
@@ -164,7 +178,7 @@ EngineRun runProgram(const std::string& binary, const std::vector<std::string>& 
 
 EngineRun runEngineSession(const std::vector<std::string>& args, const std::vector<SessionStep>& steps) {
     EngineRun run{"", "", -1, makeTempDir()};
-    EngineProcess engine = startProgram(ZORV_BINARY, args, run.workDir);
+    EngineProcess engine = startProgram(engineWithoutDefaultBook(), args, run.workDir);
     for (const SessionStep& step : steps) {
         size_t from = run.out.size();
         pump(engine, run, step.input, [&] {

@@ -12,7 +12,12 @@ struct EngineRun {
     std::string workDir;  // where the run took place (log files land here)
 };
 
+// The built engine, run from a directory without the default book the build
+// writes beside it (removed when the test process ends).
+const std::string& engineWithoutDefaultBook();
+
 // `input` is written to the engine's standard input, which is then closed.
+// The engine runs as engineWithoutDefaultBook().
 EngineRun runEngine(const std::vector<std::string>& args, const std::string& input = "",
                     const std::string& workDir = "");
 // The same for another program of the build (or an installed copy).

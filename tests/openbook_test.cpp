@@ -162,7 +162,7 @@ TEST_F(OpeningBook, LoneEntryIsChosenWhateverItsWeight) {
     auto board = loadBoard(START_POSITION);
     for (int weight : {0, -4, 7}) {
         openingBook.clear();
-        openingBook.insert({board->zobristHashKey, Coord{word(2, "b1", "c3"), weight}});
+        openingBook.text.insert({board->zobristHashKey, Coord{word(2, "b1", "c3"), weight}});
         std::string err;
         EXPECT_EQ(lookup(board.get(), err), word(2, "b1", "c3")) << "weight " << weight;
     }
@@ -170,8 +170,8 @@ TEST_F(OpeningBook, LoneEntryIsChosenWhateverItsWeight) {
 
 TEST_F(OpeningBook, SeveralEntriesWithoutPositiveTotalGiveNoMoveAndDrawNothing) {
     auto board = loadBoard(START_POSITION);
-    openingBook.insert({board->zobristHashKey, Coord{word(1, "e2", "e4"), 0}});
-    openingBook.insert({board->zobristHashKey, Coord{word(1, "d2", "d4"), 0}});
+    openingBook.text.insert({board->zobristHashKey, Coord{word(1, "e2", "e4"), 0}});
+    openingBook.text.insert({board->zobristHashKey, Coord{word(1, "d2", "d4"), 0}});
     srand(99);
     int firstDraw = rand();
     srand(99);
@@ -209,7 +209,7 @@ TEST_F(OpeningBook, OnlyMovesLegalInThePositionAreReturned) {
         auto board = loadBoard(fen);
         std::string before = board_to_string(board.get());
         openingBook.clear();
-        openingBook.insert({board->zobristHashKey, Coord{t.move, 1}});
+        openingBook.text.insert({board->zobristHashKey, Coord{t.move, 1}});
         std::string err;
         Move move = lookup(board.get(), err);
         std::string expectedErr = before + "\n";
