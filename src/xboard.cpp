@@ -215,8 +215,10 @@ bool XboardModule::nextCommand(std::string& line) {
 bool XboardModule::waitForAnalysisCommand(std::string& line) {
     analysisIdle = false;
     while (readCommandLine(std::cin, line)) {
-        // No search is running to report on, and empty lines mean nothing.
-        if (!line.empty() && line != ".") return true;
+        // No search is running to report on, empty lines mean nothing, and a
+        // ping needs no new search either.
+        if (startsWith(line, "ping ")) protocolPing(line);
+        else if (!line.empty() && line != ".") return true;
     }
     return false;
 }
@@ -526,6 +528,7 @@ bool XboardModule::answerWhilePondering(const std::string& line, search_info* in
     } else if (isMoveString(line) && CoordStringToMove(&xboardBoard, line) == ponderMove) {
         takePonderHit(info, options);
     } else {
+        std::cerr << "pondering ended by " << commandExcerpt(line) << std::endl;
         pendingCommands.push_back(line);
         pondering = false;
         return true;
