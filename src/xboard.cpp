@@ -503,6 +503,7 @@ void XboardModule::playEngineMove(ChessBoard* board, Move move) {
 }
 
 bool XboardModule::answerDuringSearch(const std::string* line, search_info* info, search_options* options) {
+    if (line && isOverlongCommand(*line)) return queueAfterSearch(*line);
     if (!line || startsWith(*line, "quit")) {
         quitRequested = true;
         return true;
@@ -510,9 +511,19 @@ bool XboardModule::answerDuringSearch(const std::string* line, search_info* info
     if (line->empty() || *line == ".") return false;
     if (pondering) return answerWhilePondering(*line, info, options);
     if (*line == "?") return true;
-    if (*line == "hard" || *line == "easy") ponderEnabled = *line == "hard";
-    else pendingCommands.push_back(*line);
+    if (*line != "hard" && *line != "easy") return queueAfterSearch(*line);
+    ponderEnabled = *line == "hard";
     return false;
+}
+
+// A command for after the search: the engine's own search goes on until its
+// move, a ponder search ends at once.
+bool XboardModule::queueAfterSearch(const std::string& line) {
+    pendingCommands.push_back(line);
+    if (!pondering) return false;
+    std::cerr << "pondering ended by " << commandExcerpt(line) << std::endl;
+    pondering = false;
+    return true;
 }
 
 // Only the clock, ping and the expected move leave a ponder search running;
@@ -528,10 +539,7 @@ bool XboardModule::answerWhilePondering(const std::string& line, search_info* in
     } else if (isMoveString(line) && CoordStringToMove(&xboardBoard, line) == ponderMove) {
         takePonderHit(info, options);
     } else {
-        std::cerr << "pondering ended by " << commandExcerpt(line) << std::endl;
-        pendingCommands.push_back(line);
-        pondering = false;
-        return true;
+        return queueAfterSearch(line);
     }
     return false;
 }

@@ -110,10 +110,11 @@ private:
     // The lines that arrive during a game search: true ends the search.
     bool answerDuringSearch(const std::string* line, search_info* info, search_options* options);
     bool answerWhilePondering(const std::string& line, search_info* info, search_options* options);
+    bool queueAfterSearch(const std::string& line);
     void takePonderHit(search_info* info, search_options* options);
     bool shouldPonder();
-    // Thinks on the expected reply until the opponent moves: the move to
-    // play after a ponder hit, 0 when pondering ended otherwise.
+    // Thinks on the expected reply until the opponent moves or another
+    // command ends it; the move found, to be played when `ponderHit` is set.
     Move ponder();
     void waitWhilePondering();
     // Seconds to plan for the engine's move in the position, from the time
