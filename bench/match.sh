@@ -23,6 +23,8 @@
 #   --st SEC              a fixed time per move instead of a clock
 #   --max-moves N         adjudicate a draw after move N (default 0: never)
 #   --pgn FILE            append the games to FILE as well
+#   --ponder on|off       both engines think on their opponent's time
+#                         (default off)
 #
 # Exit status: 0 when the match was played (whatever its result), 1 when it
 # could not be played to its end, 2 for a usage error or a missing tool.
@@ -66,6 +68,7 @@ while [ $# -gt 0 ]; do
         --st) SEARCH_TIME=$2 ;;
         --max-moves) MAX_MOVES=$2 ;;
         --pgn) PGN_COPY=$2 ;;
+        --ponder) case "$2" in on) GUI_PONDER=true ;; off) GUI_PONDER=false ;; *) usage ;; esac ;;
         *) usage ;;
     esac
     shift 2
@@ -94,7 +97,8 @@ GAME_SECONDS=$(gui_game_seconds_bound "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_S
 DEADLINE=$((GAMES * (GAME_SECONDS + PAUSE_AND_START_SECONDS)))
 
 echo "match: zorv${ENGINE_ARGUMENTS:+ $ENGINE_ARGUMENTS} vs $OPPONENT, $GAMES games," \
-    "$(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME")"
+    "$(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME")," \
+    "pondering $([ "$GUI_PONDER" = true ] && echo on || echo off)"
 [ -z "$GUI_BOOK" ] || echo "xboard plays both sides from the book $GUI_BOOK to move $GUI_BOOK_DEPTH"
 PLAYED=0
 gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES" && PLAYED=1

@@ -158,6 +158,8 @@ void UciModule::commandUci() {
     send("option name BookFile type string default " + (bookFile.empty() ? std::string("<empty>") : bookFile));
     send(std::string("option name ") + MOVE_OVERHEAD_OPTION + " type spin default " +
          std::to_string(moveOverheadMilliseconds) + " min 0 max " + std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS));
+    // Tells the GUI that "go ponder" is welcome; pondering is the GUI's to ask for.
+    send("option name Ponder type check default false");
     send("uciok");
 }
 
@@ -216,6 +218,8 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
         setBookFile(value);
     } else if (name == lowerCase(MOVE_OVERHEAD_OPTION)) {
         setMoveOverhead(value);
+    } else if (name == "ponder") {
+        if (value != "true" && value != "false") sendInfoString("Ponder takes true or false, not " + value);
     } else {
         sendInfoString("no such option: " + joinWords(words, 2, std::min(valueAt, words.size())));
     }

@@ -1,5 +1,6 @@
 // The xboard protocol driver: reads commands from the interface, keeps the
-// game position, answers moves with the engine's own and runs analysis.
+// game position, answers moves with the engine's own, runs analysis and
+// thinks on the opponent's time. Every search listens to the interface.
 #include "xboard.h"
 
 #include <algorithm>
@@ -166,7 +167,13 @@ XboardModule::XboardModule(int moveOverheadMilliseconds)
       fixedTimeReceived(false),
       fixedSecondsPerMove(0),
       maxDepth(0),
-      moveOverheadMilliseconds(moveOverheadMilliseconds) {}
+      moveOverheadMilliseconds(moveOverheadMilliseconds),
+      quitRequested(false),
+      ponderEnabled(false),
+      pondering(false),
+      ponderHit(false),
+      ponderMove(0),
+      expectedReply(0) {}
 
 std::string XboardModule::MoveToXboardString(Move move) {
     std::string text = offset_to_string((short)moveFrom(move)) + offset_to_string((short)moveTo(move));
@@ -176,30 +183,42 @@ std::string XboardModule::MoveToXboardString(Move move) {
 }
 
 void XboardModule::run() {
-    bool running = true;
-    while (running) {
-        std::string line;
-        if (!analyzing) {
-            if (!std::cin.good()) return;
-            readCommandLine(std::cin, line);  // at the end of input the line stays empty
-        } else if (!analysisMessages.empty()) {
+    std::string line;
+    while (nextCommand(line))
+        if (!dispatch(line)) return;
+}
+
+// Lines queued during an analysis search come before those of the game
+// search that one of them started.
+bool XboardModule::nextCommand(std::string& line) {
+    while (true) {
+        line.clear();
+        if (!analysisMessages.empty()) {
             line = analysisMessages.front();
             analysisMessages.pop_front();
+        } else if (!pendingCommands.empty()) {
+            line = pendingCommands.front();
+            pendingCommands.pop_front();
+        } else if (!analyzing) {
+            if (!std::cin.good()) return false;
+            readCommandLine(std::cin, line);  // at the end of input the line stays empty
         } else if (!analysisIdle) {
             protocolAnalyze();
             continue;
         } else if (!waitForAnalysisCommand(line)) {
-            return;
+            return false;
         }
-        running = dispatch(line);
+        return true;
     }
 }
 
 bool XboardModule::waitForAnalysisCommand(std::string& line) {
     analysisIdle = false;
     while (readCommandLine(std::cin, line)) {
-        // No search is running to report on, and empty lines mean nothing.
-        if (!line.empty() && line != ".") return true;
+        // No search is running to report on, empty lines mean nothing, and a
+        // ping needs no new search either.
+        if (startsWith(line, "ping ")) protocolPing(line);
+        else if (!line.empty() && line != ".") return true;
     }
     return false;
 }
@@ -234,6 +253,10 @@ bool XboardModule::dispatch(const std::string& line) {
     } else if (startsWith(line, "otim")) {
         protocolOtime(line);
     } else if (line == "?") {
+    } else if (startsWith(line, "ping ")) {
+        protocolPing(line);
+    } else if (line == "hard" || line == "easy") {
+        ponderEnabled = line == "hard";
     } else if (line == "eval") {
         protocolEval();
     } else if (line == "draw") {
@@ -259,7 +282,7 @@ bool XboardModule::dispatch(const std::string& line) {
     } else {
         std::cout << "didn't understand " << line << std::endl;
     }
-    return true;
+    return !quitRequested;
 }
 
 void XboardModule::protocolNew() {
@@ -274,11 +297,15 @@ void XboardModule::protocolNew() {
 void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << MOVE_OVERHEAD_OPTION << " -spin " << moveOverheadMilliseconds << " 0 "
               << MAX_MOVE_OVERHEAD_MILLISECONDS << "\"" << std::endl;
-    std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "sigint=0 " << "sigterm=0 "
-              << "done=1 " << std::endl;
+    std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "ping=1 " << "memory=0 "
+              << "smp=0 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
 }
 
 void XboardModule::protocolRandom() {}
+
+// Every earlier command is done by now; a search that is still running is
+// a ponder search or analysis, which do not count.
+void XboardModule::protocolPing(const std::string& line) { std::cout << "pong " << afterFirstBlank(line) << std::endl; }
 
 void XboardModule::protocolForce() { forceMode = true; }
 
@@ -316,20 +343,24 @@ void XboardModule::protocolRemove() {
 }
 
 void XboardModule::protocolMove(std::string line) {
+    if (playOpponentMove(line) && getGameResult(&xboardBoard) == GAME_GOES_ON) searchForMove(&xboardBoard);
+}
+
+bool XboardModule::playOpponentMove(const std::string& line) {
     Move move = CoordStringToMove(&xboardBoard, line);
     if (!validateMove(&xboardBoard, move)) {
         std::cout << "Illegal move: " << line << std::endl;
-        return;
+        return false;
     }
     if (!gameHasRoom(&xboardBoard)) {
         std::cout << "Error (game too long): " << line << std::endl;
-        return;
+        return false;
     }
     processMove(&xboardBoard, move);
     internalConsistencyCheck(&xboardBoard, nullptr);
     std::cerr << board_to_string(&xboardBoard) << std::endl;
     sendBoardInformation(&xboardBoard);
-    if (getGameResult(&xboardBoard) == GAME_GOES_ON) searchForMove(&xboardBoard);
+    return true;
 }
 
 void XboardModule::protocolSetBoard(std::string line) {
@@ -433,15 +464,137 @@ void XboardModule::searchForMove(ChessBoard* board) {
         std::cerr << "game too long, not searching for move" << std::endl;
         return;
     }
-    search_options options = timedSearchOptions(secondsPerMove);
+    Move move = thinkAbout(board);
+    if (quitRequested) return;
+    playEngineMove(board, move);
+    while (shouldPonder()) {
+        move = ponder();
+        if (!ponderHit || quitRequested) return;
+        playEngineMove(board, move);
+    }
+}
+
+search_options XboardModule::gameSearchOptions(float seconds) {
+    search_options options = timedSearchOptions(seconds);
     options.maxDepth = maxDepth;
-    Move move = getMove(board, &options);
-    // No completed iteration (or an answer that does not fit the position):
-    // any legal move beats none.
+    options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
+                                  search_options* searchOptions) {
+        return answerDuringSearch(line, info, searchOptions);
+    };
+    expectedReply = 0;
+    options.iterationListener = [this](int, int, MoveLinkedList& line, const search_statistics&, double) {
+        expectedReply = line.size() > 1 ? line.head->next->move : 0;
+    };
+    return options;
+}
+
+Move XboardModule::thinkAbout(ChessBoard* board) {
+    search_options options = gameSearchOptions(secondsPerMove);
+    return getMove(board, &options);
+}
+
+// No completed iteration (or an answer that does not fit the position): any
+// legal move beats none.
+void XboardModule::playEngineMove(ChessBoard* board, Move move) {
     if (!validateMove(board, move)) move = firstLegalMove(board);
     if (move == 0) return;
     std::cout << "move " << MoveToXboardString(move) << std::endl;
     doMove(board, move);
+}
+
+bool XboardModule::answerDuringSearch(const std::string* line, search_info* info, search_options* options) {
+    if (line && isOverlongCommand(*line)) return queueAfterSearch(*line);
+    if (!line || startsWith(*line, "quit")) {
+        quitRequested = true;
+        return true;
+    }
+    if (line->empty() || *line == ".") return false;
+    if (pondering) return answerWhilePondering(*line, info, options);
+    if (*line == "?") return true;
+    if (*line != "hard" && *line != "easy") return queueAfterSearch(*line);
+    ponderEnabled = *line == "hard";
+    return false;
+}
+
+// A command for after the search: the engine's own search goes on until its
+// move, a ponder search ends at once.
+bool XboardModule::queueAfterSearch(const std::string& line) {
+    pendingCommands.push_back(line);
+    if (!pondering) return false;
+    std::cerr << "pondering ended by " << commandExcerpt(line) << std::endl;
+    pondering = false;
+    return true;
+}
+
+// Only the clock, ping and the expected move leave a ponder search running;
+// any other command ends it and is then handled as when the engine waits.
+bool XboardModule::answerWhilePondering(const std::string& line, search_info* info, search_options* options) {
+    if (line == "?" || line == "hard") return false;
+    if (startsWith(line, "ping ")) {
+        protocolPing(line);
+    } else if (startsWith(line, "time")) {
+        protocolTime(line);
+    } else if (startsWith(line, "otim")) {
+        protocolOtime(line);
+    } else if (isMoveString(line) && CoordStringToMove(&xboardBoard, line) == ponderMove) {
+        takePonderHit(info, options);
+    } else {
+        return queueAfterSearch(line);
+    }
+    return false;
+}
+
+// The opponent played the move pondered on: the game gets it, and the search
+// from now on has the time planned for this move, on top of what it has
+// already spent.
+void XboardModule::takePonderHit(search_info* info, search_options* options) {
+    pondering = false;
+    ponderHit = true;
+    std::cerr << "ponder hit" << std::endl;
+    playOpponentMove(MoveToXboardString(ponderMove));
+    setTimeoutValue(&xboardBoard);
+    if (!options) return;
+    float spent = (float)getSecondsSinceSearchStarted(info);
+    search_options clock = timedSearchOptions(secondsPerMove);
+    options->timeLimit = spent + clock.timeLimit;
+    options->softTimeLimit = spent + clock.softTimeLimit;
+}
+
+// Pondering needs a game the engine plays and waits in, a legal expected
+// reply after which the game goes on, and room in the history for that
+// reply and the answer to it.
+bool XboardModule::shouldPonder() {
+    if (!ponderEnabled || forceMode || analyzing || quitRequested || !pendingCommands.empty()) return false;
+    if (getGameResult(&xboardBoard) != GAME_GOES_ON || xboardBoard.moveIndex + 2 > MAX_GAME_MOVES) return false;
+    if (expectedReply == 0 || !validateMove(&xboardBoard, expectedReply)) return false;
+    std::unique_ptr<ChessBoard> after = newChessBoard();
+    memcpy(after.get(), &xboardBoard, sizeof(xboardBoard));
+    processMove(after.get(), expectedReply);
+    return getGameResult(after.get()) == GAME_GOES_ON;
+}
+
+Move XboardModule::ponder() {
+    ponderMove = expectedReply;
+    std::unique_ptr<ChessBoard> game = newChessBoard();
+    memcpy(game.get(), &xboardBoard, sizeof(xboardBoard));
+    processMove(game.get(), ponderMove);
+    std::cerr << "pondering on " << MoveToString(ponderMove) << std::endl;
+    pondering = true;
+    ponderHit = false;
+    search_options options = gameSearchOptions(ANALYSIS_TIME_LIMIT);
+    Move move = getMove(game.get(), &options);
+    // A search that ended on its own (its depth, a mate) keeps its move for a hit.
+    if (pondering && !quitRequested) waitWhilePondering();
+    pondering = false;
+    return move;
+}
+
+void XboardModule::waitWhilePondering() {
+    std::string line;
+    while (pondering) {
+        bool read = readCommandLine(std::cin, line);
+        if (answerDuringSearch(read ? &line : nullptr, nullptr, nullptr)) return;
+    }
 }
 
 void XboardModule::doMove(ChessBoard* board, Move move) {
@@ -456,7 +609,16 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
     if (!hasPosition(board)) return;
     search_options options;
     options.analysisMode = true;
-    options.inputHandler = answerAnalysisLine;
+    // A ping is answered at once: analysis, like pondering, does not count as
+    // an unfinished command.
+    options.inputHandler = [this](const std::string* line, search_info* info, search_statistics* stats,
+                                  search_options* searchOptions) {
+        if (line && startsWith(*line, "ping ")) {
+            protocolPing(*line);
+            return false;
+        }
+        return answerAnalysisLine(line, info, stats, searchOptions);
+    };
     options.printStatistics = true;
     options.printRootMoves = true;
     options.timeLimit = ANALYSIS_TIME_LIMIT;

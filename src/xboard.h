@@ -1,10 +1,12 @@
 // The xboard protocol driver (version 2): the command loop, the game board,
-// the clock, and analysis mode.
+// the clock, analysis mode and thinking on the opponent's time.
 #pragma once
 
+#include <deque>
 #include <string>
 
 #include "board.h"
+#include "search.h"
 #include "timecontrol.h"
 #include "zorv.h"
 
@@ -76,10 +78,45 @@ private:
     int maxDepth;
     // The time each move costs besides its search (option "Move Overhead").
     int moveOverheadMilliseconds;
+    // Commands that arrived while the engine thought about its move; they are
+    // handled in order once the move is sent.
+    std::deque<std::string> pendingCommands;
+    // "quit" or the end of input arrived during a search: the run ends.
+    bool quitRequested;
+    // Thinking on the opponent's time ("hard"/"easy").
+    bool ponderEnabled;
+    // A ponder search runs on the game with `ponderMove` made, the reply the
+    // last search expected; once that move arrives (a ponder hit) the search
+    // goes on under the clock and `ponderHit` is set.
+    bool pondering;
+    bool ponderHit;
+    Move ponderMove;
+    // The reply the principal variation of the last completed iteration expects.
+    Move expectedReply;
 
+    // The next command: queued ones first, then standard input; false when
+    // the run is to end.
+    bool nextCommand(std::string& line);
     // Blocks for the next command line while analysis has nothing to search;
     // false at the end of input.
     bool waitForAnalysisCommand(std::string& line);
+    void protocolPing(const std::string& line);
+    // Plays the interface's move on the game; false when it is refused.
+    bool playOpponentMove(const std::string& line);
+    // The search for the engine's move, listening to the interface meanwhile.
+    Move thinkAbout(ChessBoard* board);
+    void playEngineMove(ChessBoard* board, Move move);
+    search_options gameSearchOptions(float seconds);
+    // The lines that arrive during a game search: true ends the search.
+    bool answerDuringSearch(const std::string* line, search_info* info, search_options* options);
+    bool answerWhilePondering(const std::string& line, search_info* info, search_options* options);
+    bool queueAfterSearch(const std::string& line);
+    void takePonderHit(search_info* info, search_options* options);
+    bool shouldPonder();
+    // Thinks on the expected reply until the opponent moves or another
+    // command ends it; the move found, to be played when `ponderHit` is set.
+    Move ponder();
+    void waitWhilePondering();
     // Seconds to plan for the engine's move in the position, from the time
     // control and the clock.
     float plannedSeconds(ChessBoard* board) const;

@@ -190,3 +190,21 @@ EngineRun runEngineSession(const std::vector<std::string>& args, const std::vect
     finish(engine, run);
     return run;
 }
+
+EngineRun runPacedEngine(const std::vector<std::string>& args, const std::string& input) {
+    const std::string PING = "paced-";
+    const double PACED_STEP_SECONDS = 120;
+    std::vector<SessionStep> steps;
+    size_t start = 0;
+    for (size_t end = input.find('\n'); end != std::string::npos; start = end + 1, end = input.find('\n', start)) {
+        std::string tag = PING + std::to_string(steps.size());
+        steps.push_back({input.substr(start, end + 1 - start) + "ping " + tag + "\n", "pong " + tag, PACED_STEP_SECONDS});
+    }
+    if (start < input.size()) steps.push_back({input.substr(start), ""});
+    EngineRun run = runEngineSession(args, steps);
+    std::istringstream out(run.out);
+    run.out.clear();
+    for (std::string line; std::getline(out, line);)
+        if (line.compare(0, 5 + PING.size(), "pong " + PING) != 0) run.out += line + "\n";
+    return run;
+}

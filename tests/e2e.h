@@ -39,6 +39,14 @@ struct SessionStep {
 // when the engine closes its output.
 EngineRun runEngineSession(const std::vector<std::string>& args, const std::vector<SessionStep>& steps);
 
+// Like runEngine for the xboard protocol, with the input written line by
+// line: each line is followed by "ping N", and the next line waits for its
+// "pong N", so that every command (a search with its move too) is done
+// before the next arrives, as from an interface that waits for the engine.
+// The pong lines are taken out of the output. A last line without a newline
+// is written as it is.
+EngineRun runPacedEngine(const std::vector<std::string>& args, const std::string& input);
+
 // A fresh empty directory under the system's temporary directory, removed
 // with everything in it when the test process ends.
 std::string makeTempDir();

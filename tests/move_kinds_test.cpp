@@ -90,7 +90,7 @@ TEST(MoveKinds, GoPlaysEachKindFromACompletedIteration) {
         {"8/4P1k1/3q4/8/8/8/7P/K7 w - - 0 1", "e7e8n", "e8=N"},
     };
     for (const auto& c : cases) {
-        EngineRun run = runEngine({"--random", "3"}, std::string("setboard ") + c.fen + "\ntime 100\ngo\nquit\n");
+        EngineRun run = runPacedEngine({"--random", "3"}, std::string("setboard ") + c.fen + "\ntime 100\ngo\nquit\n");
         EXPECT_EQ(run.status, 0);
         EXPECT_NE(run.out.find(std::string("move ") + c.move + "\n"), std::string::npos) << c.fen << "\n" << run.out;
         std::string last = lastIterationLine(run.err);

@@ -10,7 +10,7 @@ namespace {
 
 bool has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-EngineRun session(const std::string& input) { return runEngine({"--random", "4"}, input); }
+EngineRun session(const std::string& input) { return runPacedEngine({"--random", "4"}, input); }
 
 const char* const QUEEN_FLOOD = "QQQQQK1k/Q4QRB/Q6Q/Q6Q/Q6Q/Q6Q/Q6Q/BQQQQQQQ w - - 0 1";
 

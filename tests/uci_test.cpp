@@ -16,6 +16,7 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name OwnBook type check default true\n"
                               "option name BookFile type string default bookl.dat\n"
                               "option name Move Overhead type spin default 30 min 0 max 5000\n"
+                              "option name Ponder type check default false\n"
                               "uciok\n";
 const std::regex INFO_LINE(
     R"(info depth (\d+) score (cp -?\d+|mate -?\d+) time \d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+)");
@@ -234,6 +235,9 @@ TEST(UciSession, BadOptionsAreNamed) {
         "setoption name BookFile value /nonexistent/book.dat\n"
         "setoption name Move Overhead value -1\n"
         "setoption name move overhead value 50\n"
+        "setoption name Ponder value true\n"
+        "setoption name ponder value false\n"
+        "setoption name Ponder value yes\n"
         "bogus\n"
         "go depth x\n");
     const std::vector<std::string> expected{
@@ -241,6 +245,7 @@ TEST(UciSession, BadOptionsAreNamed) {
         "info string no such option: Hash",
         "info string could not read the opening book /nonexistent/book.dat, kept the previous one",
         "info string Move Overhead takes a whole number from 0 to 5000, not -1",
+        "info string Ponder takes true or false, not yes",
         "info string unknown command: bogus",
         "info string go depth needs a whole number, ignored",
         "info string go does not take x, ignored",

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <vector>
@@ -20,7 +21,7 @@ namespace {
 
 const char* const FEATURES =
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"
-    "feature myname=\"zorv 0.1.0\" setboard=1 sigint=0 sigterm=0 done=1 \n";
+    "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=0 smp=0 sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
 
@@ -38,7 +39,7 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return found;
 }
 
-EngineRun session(const std::string& input) { return runEngine({"--random", "5"}, input); }
+EngineRun session(const std::string& input) { return runPacedEngine({"--random", "5"}, input); }
 
 // The engine's reply is one "move" line naming a legal move of the position.
 void expectOneLegalReply(const EngineRun& run, const std::string& fenBeforeReply) {
@@ -153,11 +154,10 @@ TEST(XboardSession, HandshakeAndUnknownCommands) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string("\n") + FEATURES);
 
-    run = session("level 40 5 0\nping 7\nhard\n\nst 30\nstop\nsd 4\nrandom\npost\nquit\n");
+    run = session("level 40 5 0\nping 7\nhard\n\nst 30\nstop\nsd 4\nrandom\npost\neasy\nquit\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
-              "didn't understand ping 7\n"
-              "didn't understand hard\n"
+              "pong 7\n"
               "didn't understand \n"
               "got st 30\n"
               "got st 0\n"
@@ -413,7 +413,7 @@ TEST(XboardTimeControl, PlansEachMoveFromWhatTheInterfaceSaid) {
     for (const Case& c : cases) {
         std::string controls = *c.controls ? std::string(c.controls) + "\n" : std::string();
         std::string clock = *c.clock ? std::string(c.clock) + "\n" : std::string();
-        EngineRun run = runEngine({"--random", "5", "--move-overhead", "0"},
+        EngineRun run = runPacedEngine({"--random", "5", "--move-overhead", "0"},
                                   "new\nsd 2\n" + controls + movesUpTo(c.moveNumber) + clock + "go\nquit\n");
         std::string why = std::string(c.controls) + " / " + c.clock + " at move " + std::to_string(c.moveNumber);
         EXPECT_EQ(run.status, 0) << why;
@@ -443,7 +443,7 @@ TEST(XboardTimeControl, MoveOverheadIsKeptBack) {
     for (const Case& c : cases) {
         std::vector<std::string> args{"--random", "5"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        EngineRun run = runEngine(args, std::string("new\nlevel 0 1 0\n") + c.option + c.clock + "\ngo\nquit\n");
+        EngineRun run = runPacedEngine(args, std::string("new\nlevel 0 1 0\n") + c.option + c.clock + "\ngo\nquit\n");
         std::string why = std::string(c.option) + c.clock;
         EXPECT_EQ(lastPlan(run), std::string("searching for ") + c.seconds + " seconds...") << why;
         expectOneLegalReply(run, START_POSITION);
@@ -554,5 +554,141 @@ TEST(XboardAnalysis, FinishedSearchWaitsForTheNextCommand) {
         run = session(std::string("setboard ") + c.fen + "\nanalyze\n");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(count(run.out, c.diagramRow), 2u) << run.out;
+    }
+}
+
+TEST(XboardAnalysis, PingIsAnsweredWithoutStoppingTheSearch) {
+    EngineRun run = runEngineSession({"--random", "5"}, {{"new\nanalyze\nping 4\n", "pong 4", 30}, {".\n", "stat01", 30}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(linesStartingWith(run.out, "pong 4").size(), 1u) << run.out;
+    EXPECT_EQ(linesStartingWith(run.out, "stat01: ").size(), 1u) << run.out;
+    EXPECT_EQ(run.err.find("got ping"), std::string::npos) << run.err;
+}
+
+// ---- Listening while thinking and pondering ----
+
+namespace {
+
+// Seconds to wait for what the engine should answer at once, with room for
+// a loaded machine and the sanitizers.
+const double PROMPT_SECONDS = 1.5;
+
+// A step that only lets time pass: the engine writes nothing of the kind.
+SessionStep pause(const std::string& input, double seconds) { return {input, "\x01", seconds}; }
+
+struct TimedRun {
+    EngineRun run;
+    double seconds;
+};
+
+TimedRun timedSession(const std::vector<SessionStep>& steps) {
+    auto start = std::chrono::steady_clock::now();
+    EngineRun run = runEngineSession({"--random", "5"}, steps);
+    return {run, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+// A long search on the engine's move, started once the engine is ready.
+const std::vector<SessionStep> LONG_SEARCH = {{"new\nst 60\nping 1\n", "pong 1", 30}, pause("e2e4\n", 0.5)};
+
+// White wins the queen with check; Black's only answer is Kh7, which the
+// engine expects and ponders on after its move.
+const char* const PONDER_START = "setboard q6k/6p1/8/8/8/8/8/R5K1 w - - 0 1\nhard\nst 2\ngo\n";
+const char* const EXPECTED_REPLY = "h8h7\n";
+
+// The depths of the statistics lines in the error output from the first
+// `from` to the next `to` (or the end).
+std::vector<int> depthsBetween(const EngineRun& run, const std::string& from, const std::string& to) {
+    size_t start = run.err.find(from);
+    EngineRun part = run;
+    part.err = start == std::string::npos ? std::string() : run.err.substr(start, run.err.find(to, start) - start);
+    return iterationDepths(part);
+}
+
+}  // namespace
+
+// "?" ends the search at once with a move; a ping sent during the search is
+// answered after the move.
+TEST(XboardListening, MoveNowAnswersAtOnceAndPingWaitsForTheMove) {
+    std::vector<SessionStep> steps = LONG_SEARCH;
+    steps.push_back(pause("ping 2\n", 0.3));
+    steps.push_back({"?\n", "pong 2", PROMPT_SECONDS});
+    TimedRun timed = timedSession(steps);
+    EXPECT_EQ(timed.run.status, 0);
+    // Without the move by the end of the last step the end of input would
+    // have ended the search without one.
+    expectOneLegalReply(timed.run, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    EXPECT_LT(timed.run.out.find("move "), timed.run.out.find("pong 2")) << timed.run.out;
+}
+
+TEST(XboardListening, QuitOrEndOfInputEndsASearchAtOnceWithoutAMove) {
+    for (const char* ending : {"quit\n", ""}) {
+        std::vector<SessionStep> steps = LONG_SEARCH;
+        steps.push_back({ending, "", 0});
+        TimedRun timed = timedSession(steps);
+        EXPECT_EQ(timed.run.status, 0) << ending;
+        EXPECT_TRUE(linesStartingWith(timed.run.out, "move ").empty()) << ending << timed.run.out;
+        EXPECT_LT(timed.seconds, 10.0) << ending << "(the search had 60 seconds)";
+    }
+}
+
+// The opponent plays the expected move: the ponder search goes on under the
+// clock (no new start from depth 2) and its move comes within the time
+// planned for it. A ping and the clock during pondering do not stop it.
+TEST(XboardPonder, HitContinuesTheSearchAndMovesInTime) {
+    TimedRun timed = timedSession({{PONDER_START, "move ", 30},
+                                   pause("ping 8\n", 1.5),
+                                   {"time 6000\notim 6000\n", "", 0},
+                                   {EXPECTED_REPLY, "move ", 2 + PROMPT_SECONDS}});
+    const EngineRun& run = timed.run;
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> moves = linesStartingWith(run.out, "move ");
+    ASSERT_EQ(moves.size(), 2u) << run.out << run.err;
+    EXPECT_EQ(moves[0], "move a1a8");
+    EXPECT_NE(run.out.find("pong 8"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("pondering on Kh7\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("pondering ended by"), std::string::npos) << run.err;
+    std::vector<int> pondered = depthsBetween(run, "pondering on Kh7\n", "ponder hit\n");
+    std::vector<int> afterHit = depthsBetween(run, "ponder hit\n", "pondering on");
+    ASSERT_FALSE(pondered.empty()) << run.err;
+    EXPECT_GE(pondered.back(), 3) << run.err;
+    EXPECT_EQ(std::count(afterHit.begin(), afterHit.end(), 2), 0) << run.err;
+}
+
+// Another move ends pondering; the engine searches the real position.
+TEST(XboardPonder, MissSearchesTheRealPosition) {
+    EngineRun run = runEngineSession({"--random", "5"}, {{"new\nhard\nst 1\ne2e4\n", "move ", 30},
+                                                          pause("ping 3\n", 0.5),
+                                                          {"a2a3\n", "move ", 1 + PROMPT_SECONDS}});
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(linesStartingWith(run.out, "move ").size(), 2u) << run.out << run.err;
+    ASSERT_EQ(run.err.find("pondering on a3\n"), std::string::npos) << "a hit, not a miss";
+    EXPECT_NE(run.err.find("pondering ended by a2a3\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("ponder hit"), std::string::npos) << run.err;
+    std::vector<int> depths = depthsBetween(run, "pondering ended by a2a3\n", "pondering on");
+    ASSERT_FALSE(depths.empty()) << run.err;
+    EXPECT_EQ(depths.front(), 2) << run.err;
+}
+
+// Every command that changes the game or the clock ends pondering without a
+// move and is then handled as when the engine waits.
+TEST(XboardPonder, GameAndClockCommandsEndPonderingWithoutAMove) {
+    const char* const commands[] = {"force",   "new",    "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",
+                                    "undo",    "remove", "result 1-0 {White wins}",
+                                    "level 40 1 0", "st 5", "sd 3",
+                                    "easy",    "analyze"};
+    for (const char* command : commands) {
+        EngineRun run = runEngineSession({"--random", "5"}, {{PONDER_START, "move ", 30},
+                                                              {std::string(command) + "\nping 9\n", "pong 9", 30}});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 1u) << command << "\n" << run.out;
+        EXPECT_NE(run.err.find(std::string("pondering ended by ") + command + "\n"), std::string::npos)
+            << command << "\n" << run.err;
+        EXPECT_EQ(run.err.find("ponder hit"), std::string::npos) << command;
+    }
+    for (const char* ending : {"quit\n", ""}) {
+        TimedRun timed = timedSession({{PONDER_START, "move ", 30}, {ending, "", 0}});
+        EXPECT_EQ(timed.run.status, 0) << ending;
+        EXPECT_EQ(linesStartingWith(timed.run.out, "move ").size(), 1u) << ending << timed.run.out;
+        EXPECT_LT(timed.seconds, 10.0) << ending;
     }
 }

@@ -17,6 +17,8 @@
 #
 # The xboard options gather in XBOARD_ARGS. Engines speak the xboard protocol
 # (version 2), unless gui_first_engine_speaks_uci follows the first engine.
+# GUI_PONDER=true before gui_play_match lets both engines think on their
+# opponent's time (xboard's default); it is off unless set.
 
 # The working directory and what runs in it.
 WORK=""
@@ -31,6 +33,7 @@ XBOARD_OUT=""
 XBOARD_STATUS=""
 GUI_ERROR=""
 XBOARD_ARGS=()
+GUI_PONDER=false
 
 # The full path of a program; Debian installs the games (xboard, fairymax) in
 # /usr/games, which is not always on PATH. Exits with status 2 when missing.
@@ -206,7 +209,7 @@ gui_play_match() {
     xboard=$(gui_find_tool xboard)
     local common=(
         -matchPause 10000
-        -animateMoving false -ponderNextMove false -autoCallFlag true -testLegality true
+        -animateMoving false -ponderNextMove "$GUI_PONDER" -autoCallFlag true -testLegality true
         -saveGameFile "$PGN"
         -debugMode true -nameOfDebugFile "$DEBUG_LOG"
         -popupExitMessage false -popupMoveErrors false

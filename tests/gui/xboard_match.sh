@@ -24,6 +24,8 @@
 #                    which keeps a game to two periods; 0: never)
 #   --uci            xboard runs the engine as a UCI engine (-fUCI) through
 #                    Debian's polyglot adapter
+#   --ponder         both engines think on their opponent's time (xboard's
+#                    default; off otherwise)
 #
 # Exit status: 0 success, 1 test failure (the reason is printed), 2 usage
 # error or a missing tool.
@@ -54,6 +56,7 @@ usage() {
 while [ $# -gt 1 ] || [ "${1:-}" = --help ]; do
     case "$1" in
         --uci) UCI=1; shift; continue ;;
+        --ponder) GUI_PONDER=true; shift; continue ;;
         --games) GAMES=$2 ;;
         --tc) TIME_CONTROL=$2 ;;
         --mps) MOVES_PER_SESSION=$2 ;;
@@ -87,7 +90,8 @@ gui_add_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_
 GAME_SECONDS=$(gui_game_seconds_bound "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME" "$MAX_MOVES")
 DEADLINE=$((GAMES * (GAME_SECONDS + PAUSE_AND_START_SECONDS)))
 
-echo "xboard match$([ "$UCI" -eq 1 ] && echo " (UCI through polyglot)"): $ENGINE vs $FAIRYMAX, $GAMES games," \
+echo "xboard match$([ "$UCI" -eq 1 ] && echo " (UCI through polyglot)")$([ "$GUI_PONDER" = true ] && echo " (pondering)"):" \
+    "$ENGINE vs $FAIRYMAX, $GAMES games," \
     "$(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME")," \
     "display :$DISPLAY_NUMBER"
 gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES" ||

@@ -33,7 +33,12 @@ diff -u "$work/expected" "$work/installed" || fail "installed files differ from 
 
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
-printf 'xboard\nprotover 2\nnew\ngo\nquit\n' | "$root/$bindir/zorv" --random 7 > out 2> err || fail "the engine failed: $(cat err)"
+# "quit" during a search ends it without a move: it follows the move.
+{
+    printf 'xboard\nprotover 2\nnew\ngo\n'
+    for _ in $(seq 1 600); do grep -q '^move ' out 2>/dev/null && break; sleep 0.1; done
+    printf 'quit\n'
+} | "$root/$bindir/zorv" --random 7 > out 2> err || fail "the engine failed: $(cat err)"
 move=$(sed -n 's/^move //p' out)
 [ -n "$move" ] || fail "no move played: $(cat out)"
 if [ -f "$build/bookl.dat" ]; then
