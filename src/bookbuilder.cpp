@@ -341,9 +341,11 @@ WriteSummary writeBook(const BookCounts& counts, long long minCount, std::ostrea
     return summary;
 }
 
-// The counts of the moves kept, by polyglot key and move field. Positions
-// that differ only where the key does not look (an en passant square no pawn
-// can take on) add up.
+// The counts of the moves kept, by polyglot key and move field; positions the
+// key does not tell apart add up. The positions are read back from their FEN,
+// which names an en passant square only where a pawn can take legally: where
+// the only pawn beside is pinned, the key lacks the file a book made from the
+// moves themselves would count.
 static std::map<u64, std::map<uint16_t, long long>> polyglotCounts(const BookCounts& counts, long long minCount) {
     std::map<u64, std::map<uint16_t, long long>> byKey;
     std::unique_ptr<ChessBoard> board = newChessBoard();

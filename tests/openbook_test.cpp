@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
 
 #include "fixtures.h"
 #include "board.h"
@@ -116,6 +118,15 @@ TEST_F(OpeningBook, AcceptsDosLineEnds) {
     std::string err = load(path);
     EXPECT_EQ(err.find("ERROR"), std::string::npos) << err;
     EXPECT_EQ(entriesOf(START_POSITION), (std::vector<Entry>{{word(1, "e2", "e4"), 2}, {word(1, "d2", "d4"), 1}}));
+}
+
+TEST_F(OpeningBook, BookFromAPipeIsReadAsText) {
+    std::string path = makeTempDir() + "/pipe";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(path) << readFile(testDataPath("book_records.dat")); });
+    std::string err = load(path);
+    writer.join();
+    EXPECT_EQ(openingBook.size(), 7u) << err;
 }
 
 TEST(BookChoice, FirstEntryWhoseRunningSumPassesTheDraw) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
+#include "bookbuilder.h"
 #include "e2e.h"
 #include "fixtures.h"
 #include "move.h"
@@ -345,6 +347,30 @@ TEST_F(PolyglotBook, WeightsDecideTheChoiceAndZeroIsNeverChosenUnlessAllAre) {
     Move first = lookup(START_POSITION);
     srand(7);
     EXPECT_EQ(lookup(START_POSITION), first);
+}
+
+// Counts over 16 bits are scaled in proportion; a counted move keeps weight 1.
+TEST(PolyglotBookBuilder, WeightsAreTheCountsScaledIntoSixteenBits) {
+    BookCounts counts;
+    counts.moves["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"] = {
+        {"e2e4", 200000}, {"d2d4", 100000}, {"g1f3", 1}};
+    counts.moves["rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -"] = {{"c7c5", 7}, {"e7e5", 3}};
+    std::ostringstream out;
+    WriteSummary summary = writePolyglotBook(counts, 1, out);
+    EXPECT_EQ(summary.positions, 2);
+    EXPECT_EQ(summary.moves, 5);
+    std::string bytes = out.str();
+    ASSERT_EQ(bytes.size(), 5 * POLYGLOT_RECORD_BYTES);
+    std::map<uint16_t, uint16_t> weights;
+    for (size_t at = 0; at < bytes.size(); at += POLYGLOT_RECORD_BYTES) {
+        PolyglotEntry record = readPolyglotEntry(reinterpret_cast<const unsigned char*>(&bytes[at]));
+        weights[record.move] = record.weight;
+    }
+    EXPECT_EQ(weights, (std::map<uint16_t, uint16_t>{{field("e2", "e4"), 65535},
+                                                     {field("d2", "d4"), 32768},
+                                                     {field("g1", "f3"), 1},
+                                                     {field("c7", "c5"), 7},
+                                                     {field("e7", "e5"), 3}}));
 }
 
 // Debian's polyglot and zorv-book build a book of the same 50 games: the same
