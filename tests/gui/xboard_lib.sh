@@ -293,6 +293,17 @@ gui_first_won() {
     if [ $((number % 2)) -eq 1 ]; then [ "$result" = 1-0 ]; else [ "$result" = 0-1 ]; fi
 }
 
+# The last "ping N" xboard sent to the program ("first" or "second") when that
+# program never answered it with "pong N"; nothing when every ping was answered.
+gui_unanswered_ping() {
+    local which=$1
+    awk -v which="$which" '
+        match($0, "^[0-9]+ >" which " *: ping ") { last = $NF; answered = 0 }
+        match($0, "^[0-9]+ <" which " *: pong ") { if ($NF == last) answered = 1 }
+        END { if (last != "" && !answered) print "ping " last }
+    ' "$DEBUG_LOG"
+}
+
 # What the protocol log shows of the first program's faults, one paragraph
 # each: a sanitizer report, a legal move from the GUI rejected as illegal
 # (xboard checks every move it sends), or its process going away in the

@@ -94,8 +94,24 @@ echo "xboard match$([ "$UCI" -eq 1 ] && echo " (UCI through polyglot)")$([ "$GUI
     "$ENGINE vs $FAIRYMAX, $GAMES games," \
     "$(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME")," \
     "display :$DISPLAY_NUMBER"
-gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES" ||
+replayMatch() {
+    echo "$1; playing the match once more"
+    gui_cleanup
+    trap - EXIT
+    ZORV_MATCH_REPLAYED=1 exec "$0" ${ARGUMENTS[@]+"${ARGUMENTS[@]}"}
+}
+
+if ! gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES"; then
+    # A fairymax that stops answering (its "ping" unanswered, the engine's
+    # all answered) leaves xboard waiting for ever; the engine is at fault in
+    # nothing then.
+    HUNG_PING=$(gui_unanswered_ping second)
+    if [ -n "$HUNG_PING" ] && [ -z "$(gui_unanswered_ping first)" ] && [ -z "$(gui_first_program_faults)" ] &&
+        [ -z "${ZORV_MATCH_REPLAYED:-}" ]; then
+        replayMatch "fairymax stopped answering (no pong to its $HUNG_PING)"
+    fi
     fail "$GUI_ERROR"
+fi
 
 # ----------------------------------------------------------------- checks --
 
@@ -150,10 +166,7 @@ fi
 # the match is played once more from the start.
 if [ "$FAILURES" = $'\n'"expected $GAMES games in the PGN, found $GAME_COUNT" ] && [ -n "$WARNINGS" ] &&
     [ -z "${ZORV_MATCH_REPLAYED:-}" ]; then
-    echo "fairymax failed during the match; playing the match once more"
-    gui_cleanup
-    trap - EXIT
-    ZORV_MATCH_REPLAYED=1 exec "$0" ${ARGUMENTS[@]+"${ARGUMENTS[@]}"}
+    replayMatch "fairymax failed during the match"
 fi
 if [ -n "$FAILURES" ]; then
     fail "${FAILURES#$'\n'}"
