@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "book_fixture.h"
 #include "fixtures.h"
 #include "board.h"
 #include "e2e.h"
@@ -35,29 +36,7 @@ std::vector<Entry> entriesOf(const std::string& fen) {
     return result;
 }
 
-// The book is one global; every test starts and ends with it empty.
-class OpeningBook : public ::testing::Test {
-protected:
-    void SetUp() override { openingBook.clear(); }
-    void TearDown() override { openingBook.clear(); }
-
-    // Loads a book and answers what it wrote on standard error.
-    std::string load(const std::string& path, bool expectedResult = true) {
-        testing::internal::CaptureStderr();
-        bool loaded = loadOpeningBook(path);
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(loaded, expectedResult) << err;
-        return err;
-    }
-
-    // Asks the book for a move and answers it with what was written on standard error.
-    Move lookup(ChessBoard* board, std::string& err) {
-        testing::internal::CaptureStderr();
-        Move move = getMoveForPosition(board);
-        err = testing::internal::GetCapturedStderr();
-        return move;
-    }
-};
+class OpeningBook : public BookTest {};
 
 TEST_F(OpeningBook, LoadsRecordsInFileOrderUpToTheEndMarker) {
     std::string path = testDataPath("book_records.dat");

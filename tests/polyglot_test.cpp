@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "book_fixture.h"
 #include "bookbuilder.h"
 #include "e2e.h"
 #include "fixtures.h"
@@ -195,27 +196,11 @@ TEST(PolyglotRecord, FieldsAreBigEndian) {
               std::vector<unsigned char>(bytes, bytes + POLYGLOT_RECORD_BYTES));
 }
 
-// The book is one global; every test starts and ends with it empty.
-class PolyglotBook : public ::testing::Test {
+class PolyglotBook : public BookTest {
 protected:
-    void SetUp() override { openingBook.clear(); }
-    void TearDown() override { openingBook.clear(); }
+    using BookTest::lookup;
 
-    std::string load(const std::string& path, bool expectedResult = true) {
-        testing::internal::CaptureStderr();
-        bool loaded = loadOpeningBook(path);
-        std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(loaded, expectedResult) << err;
-        return err;
-    }
-
-    Move lookup(const std::string& fen, std::string& err) {
-        auto board = loadBoard(fen);
-        testing::internal::CaptureStderr();
-        Move move = getMoveForPosition(board.get());
-        err = testing::internal::GetCapturedStderr();
-        return move;
-    }
+    Move lookup(const std::string& fen, std::string& err) { return lookup(loadBoard(fen).get(), err); }
 
     Move lookup(const std::string& fen) {
         std::string err;

@@ -10,14 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "commonboards.h"
+#include "protocol_session.h"
 #include "openbook.h"
 #include "reference_movegen.h"
 #include "uci.h"
@@ -115,13 +113,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    initialize_common_boards();
-    silenceStandardError();
-    // The search polls the real standard input too; an empty one ends a
-    // search that waits for "stop" as the end of the session does.
-    int empty = open("/dev/null", O_RDONLY);
-    dup2(empty, 0);
-    close(empty);
+    prepareProtocolFuzzing();
     return 0;
 }
 

@@ -4,13 +4,11 @@
 // the input are replaced by a tiny clock, so that every search ends at once.
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
-#include "commonboards.h"
+#include "protocol_session.h"
 #include "reference_movegen.h"
 #include "search.h"
 #include "xboard.h"
@@ -51,13 +49,7 @@ bool isClockLine(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    initialize_common_boards();
-    silenceStandardError();
-    // The search polls the real standard input during analysis; an empty one
-    // ends the analysis as the end of the session does.
-    int empty = open("/dev/null", O_RDONLY);
-    dup2(empty, 0);
-    close(empty);
+    prepareProtocolFuzzing();
     return 0;
 }
 

@@ -1,0 +1,8 @@
+// What the protocol fuzz targets share: the engine readied for sessions that
+// come through std::cin's buffer instead of the real standard input.
+#pragma once
+
+// Fills the engine's tables, silences standard error and gives the process an
+// empty real standard input: the search polls it too, and its end ends a
+// search that waits for the interface as the end of the session does.
+void prepareProtocolFuzzing();
