@@ -43,9 +43,11 @@ install: deps
 uninstall:
 	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD_DIR)/install_manifest.txt -P scripts/uninstall.cmake
 
-# The build talks on standard error, so that standard output is the engine's alone.
+# Builds only the engine and its default book (not the tests); the build
+# talks on standard error, so that standard output is the engine's alone.
 run:
-	@$(MAKE) --no-print-directory deps build >&2
+	@$(MAKE) --no-print-directory deps >&2
+	@$(RELEASE_BUILD) -- zorv book >&2
 	@./$(BUILD_DIR)/zorv $(ARGS)
 
 test: deps test-release test-sanitize test-fuzz
