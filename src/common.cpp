@@ -150,6 +150,13 @@ std::istream& readTextLine(std::istream& in, std::string& line, const std::strin
     return in;
 }
 
+std::vector<std::string> splitWords(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
 bool readCommandLine(std::istream& in, std::string& line) {
     line.clear();
     std::istream::sentry ready(in, true);

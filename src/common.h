@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 typedef uint64_t u64;
 typedef int Move;
@@ -75,6 +76,9 @@ const std::streamsize MAX_LINE_LENGTH = 64 * 1024;
 // within MAX_SKIPPED_LENGTH is taken as the end of the file.
 const std::streamsize MAX_SKIPPED_LENGTH = 64 * 1024 * 1024;
 std::istream& readTextLine(std::istream& in, std::string& line, const std::string& fileName);
+
+// The blank-separated words of a text.
+std::vector<std::string> splitWords(const std::string& text);
 
 // The longest command line a GUI may send on standard input.
 const size_t MAX_COMMAND_LENGTH = 64 * 1024;

@@ -25,14 +25,6 @@ const char* const NULL_MOVE_TEXT = "0000";
 const float NO_TIME_LIMIT = 1e9f;
 const double MILLISECONDS_PER_SECOND = 1000.0;
 
-std::vector<std::string> splitWords(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    std::string word;
-    while (in >> word) words.push_back(word);
-    return words;
-}
-
 // The words from `first` up to (not including) `end`, joined by single blanks.
 std::string joinWords(const std::vector<std::string>& words, size_t first, size_t end) {
     std::string text;

@@ -40,14 +40,6 @@ std::string afterFirstBlank(const std::string& line) {
     return blank == std::string::npos ? std::string() : line.substr(blank + 1);
 }
 
-// The blank-separated words of a text.
-std::vector<std::string> words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> found;
-    for (std::string word; in >> word;) found.push_back(word);
-    return found;
-}
-
 bool allDigits(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -80,7 +72,7 @@ bool readNonNegativeDecimal(const std::string& word, double& value) {
 
 // A clock figure in centiseconds, the only word of the text; anything else reads as 0.
 int clockCentiseconds(const std::string& text) {
-    std::vector<std::string> found = words(text);
+    std::vector<std::string> found = splitWords(text);
     int value = 0;
     if (found.size() != 1 || !readWholeNumber(found[0], value)) return 0;
     return value;
@@ -397,7 +389,7 @@ void XboardModule::protocolSt(std::string line) {
 }
 
 void XboardModule::protocolLevel(std::string line) {
-    std::vector<std::string> fields = words(afterFirstBlank(line));
+    std::vector<std::string> fields = splitWords(afterFirstBlank(line));
     int moves = 0;
     double increment = 0;
     if (fields.size() != 3 || !readNonNegativeWholeNumber(fields[0], moves) || !isBaseTime(fields[1]) ||
@@ -412,7 +404,7 @@ void XboardModule::protocolLevel(std::string line) {
 }
 
 void XboardModule::protocolSd(std::string line) {
-    std::vector<std::string> fields = words(afterFirstBlank(line));
+    std::vector<std::string> fields = splitWords(afterFirstBlank(line));
     int depth = 0;
     if (fields.size() != 1 || !readNonNegativeWholeNumber(fields[0], depth) || depth == 0) {
         std::cout << "didn't understand " << line << std::endl;

@@ -26,14 +26,6 @@ const long long MAX_MILLISECONDS = 5;
 const long long MAX_DEPTH = 3;
 const long long MAX_NODES = 20000;
 
-std::vector<std::string> wordsOf(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    std::string word;
-    while (in >> word) words.push_back(word);
-    return words;
-}
-
 // A whole decimal number, as the engine reads one.
 bool readNumber(const std::string& text, long long& value) {
     char* end = nullptr;
@@ -79,7 +71,7 @@ protected:
             line.push_back((char)c);
             return c;
         }
-        std::vector<std::string> words = wordsOf(line);
+        std::vector<std::string> words = splitWords(line);
         if (!words.empty() && words[0] == "bestmove") check(words);
         line.clear();
         return c;
@@ -122,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string session, line;
     int goCommands = 0;
     while (std::getline(raw, line)) {
-        std::vector<std::string> words = wordsOf(line);
+        std::vector<std::string> words = splitWords(line);
         goCommands += isGoCommand(words);
         session += (isGoCommand(words) ? withFiguresCut(words) : line) + "\n";
     }
