@@ -28,19 +28,8 @@ mkdir "$work/old"
 git -C "$root" rev-parse --verify --quiet "$rev^{commit}" >/dev/null || { echo "no revision $rev" >&2; exit 2; }
 git -C "$root" archive "$rev" | tar -x -C "$work/old"
 
-# Each side is built as its own tree builds its Release: with profile-guided
-# optimisation where the tree has the script for it.
-build() {
-    echo "building $1 ..." >&2
-    if [[ -x "$1/scripts/build-release.sh" ]]; then
-        "$1/scripts/build-release.sh" "$2" -- zorv zorv_bench >/dev/null
-    else
-        cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release >/dev/null
-        cmake --build "$2" -j 2 --target zorv zorv_bench >/dev/null
-    fi
-}
-build "$work/old" "$work/old-build"
-build "$root" "$work/new-build"
+buildRelease "$work/old" "$work/old-build" zorv zorv_bench
+buildRelease "$root" "$work/new-build" zorv zorv_bench
 pinToOneCore
 
 KIWIPETE="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"

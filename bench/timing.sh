@@ -1,5 +1,20 @@
 # Timing helpers shared by the comparison scripts (sourced, not run).
 
+# buildRelease SOURCE BUILD TARGET...: builds the targets of a source tree as
+# that tree builds its Release: with profile-guided optimisation where the
+# tree has the script for it.
+buildRelease() {
+    local source="$1" build="$2"
+    shift 2
+    echo "building $source ..." >&2
+    if [[ -x "$source/scripts/build-release.sh" ]]; then
+        "$source/scripts/build-release.sh" "$build" -- "$@" >/dev/null
+    else
+        cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+        cmake --build "$build" -j 2 --target "$@" >/dev/null
+    fi
+}
+
 # pinToOneCore: keeps this shell and everything it starts from now on to one
 # processor, the last one or BENCH_CORE, so that both sides of a comparison
 # run on the same core: the cores of a virtual machine can differ in speed

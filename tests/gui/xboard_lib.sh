@@ -403,6 +403,17 @@ gui_lowest_clock() {
     ' "$DEBUG_LOG"
 }
 
+# How often the first program pondered and how often the opponent played
+# the move it pondered on, as one line of text, or nothing when it never
+# pondered.
+gui_ponder_hits() {
+    awk '
+        /^[0-9]+ <first *: pondering on / { pondered++ }
+        /^[0-9]+ <first *: ponder hit$/ { hits++ }
+        END { if (pondered) printf "pondered %d times, %d ponder hits (%.0f%%)\n", pondered, hits, 100 * hits / pondered }
+    ' "$DEBUG_LOG"
+}
+
 # The worst overrun of gui_think_times as one line of text, or nothing when
 # no searched move was seen.
 gui_worst_overrun() {
