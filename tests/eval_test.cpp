@@ -353,7 +353,7 @@ TEST(Evaluation, EveryManIsCounted) {
     std::unique_ptr<ChessBoard> board = boardFrom("QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k6K w - - 0 1");
     evaluateBoard<false>(board.get());
     EXPECT_EQ(getWhiteMaterialScore(board.get()), 16 * 900 + 8 * 10 + 8 * 20 + 10);
-    EXPECT_EQ(board->evalInfo->whitePieceMaterial, 16 * 900);
+    EXPECT_EQ(board->evalInfo.whitePieceMaterial, 16 * 900);
 }
 
 TEST(Evaluation, MissingKingAddsNothing) {
