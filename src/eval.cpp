@@ -299,11 +299,16 @@ static int sideCenterControl(ChessBoard* board, bool white) {
     int total = weigh(pawnAttacksTowardsAFile(pawns, white)) + weigh(pawnAttacksTowardsHFile(pawns, white)) +
                 2 * weigh(piecesOf(board, white));
     for (u64 men = knightsOf(board, white); men; men &= men - 1) total += weigh(knightMoves[FirstOne(men)]);
+    // A slider none of whose lines crosses the centre attacks none of it.
     u64 queens = queensOf(board, white);
-    for (u64 men = bishopsOf(board, white) | queens; men; men &= men - 1)
-        total += weigh(get_bishop_attack_board(board, FirstOne(men)));
-    for (u64 men = rooksOf(board, white) | queens; men; men &= men - 1)
-        total += weigh(get_rook_attack_board(board, FirstOne(men)));
+    for (u64 men = bishopsOf(board, white) | queens; men; men &= men - 1) {
+        short square = FirstOne(men);
+        if (bishopRays[square] & CENTER) total += weigh(get_bishop_attack_board(board, square));
+    }
+    for (u64 men = rooksOf(board, white) | queens; men; men &= men - 1) {
+        short square = FirstOne(men);
+        if (rookRays[square] & CENTER) total += weigh(get_rook_attack_board(board, square));
+    }
     for (u64 men = kingOf(board, white); men; men &= men - 1) total += weigh(kingMoves[FirstOne(men)]);
     return total;
 }
