@@ -549,8 +549,33 @@ static bool hasUnpinnedMove(ChessBoard* board, bool white, const Move* begin, co
     return false;
 }
 
+// Out of check, a man on no line through its own king cannot be pinned, so
+// any move it has is legal: a knight or slider with a square that is not its
+// own side's, or a pawn with a step or a capture. The moves are not
+// generated, only their targets looked at. En passant is left out: it also
+// empties the square of the pawn it takes.
+static bool unpinnedManCanMove(ChessBoard* board, bool white) {
+    short king = kingOffsetOf(board, white);
+    if (king < 0 || kingOf(board, white) != MASK[king] || inCheckOf(board, white)) return false;
+    u64 unpinnable = ~(bishopRays[king] | rookRays[king]);
+    u64 targets = ~piecesOf(board, white);
+    for (u64 knights = knightsOf(board, white) & unpinnable; knights; knights &= knights - 1)
+        if (knightMoves[FirstOne(knights)] & targets) return true;
+    u64 pawns = pawnsOf(board, white) & unpinnable;
+    u64 steps = white ? pawns >> 8 : pawns << 8;
+    u64 captures = pawnAttacksTowardsAFile(pawns, white) | pawnAttacksTowardsHFile(pawns, white);
+    if ((steps & ~board->occupied) || (captures & piecesOf(board, !white))) return true;
+    u64 queens = queensOf(board, white);
+    for (u64 men = (bishopsOf(board, white) | queens) & unpinnable; men; men &= men - 1)
+        if (get_bishop_attack_board(board, FirstOne(men)) & targets) return true;
+    for (u64 men = (rooksOf(board, white) | queens) & unpinnable; men; men &= men - 1)
+        if (get_rook_attack_board(board, FirstOne(men)) & targets) return true;
+    return false;
+}
+
 static bool hasLegalMove(ChessBoard* board) {
     bool white = board->whiteToMove;
+    if (unpinnedManCanMove(board, white)) return true;
     if (hasSafeKingStep(board, white)) return true;
     short ownKing = white ? WHITE_KING : BLACK_KING;
     Move* end = generateNonCaptures(board, white, generateCaptures(board, white, board->resultMoves));
@@ -582,7 +607,12 @@ int pieceMaterial(ChessBoard* board, bool white) {
 
 void setGamePhase(ChessBoard* board) {
     if (board->gamePhase == OPENING_PHASE || board->gamePhase == ENDGAME_PHASE) return;
-    if (pieceMaterial(board, true) <= 800 && pieceMaterial(board, false) <= 800) board->gamePhase = ENDGAME_PHASE;
+    setGamePhaseForMaterial(board, pieceMaterial(board, true), pieceMaterial(board, false));
+}
+
+void setGamePhaseForMaterial(ChessBoard* board, int whitePieceMaterial, int blackPieceMaterial) {
+    if (board->gamePhase == OPENING_PHASE || board->gamePhase == ENDGAME_PHASE) return;
+    if (whitePieceMaterial <= 800 && blackPieceMaterial <= 800) board->gamePhase = ENDGAME_PHASE;
     else if (board->blackPieces == (board->blackPawns | board->blackKing)) board->gamePhase = ENDGAME_PHASE;
     else if (board->whitePieces == (board->whitePawns | board->whiteKing)) board->gamePhase = ENDGAME_PHASE;
 }

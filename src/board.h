@@ -16,7 +16,29 @@ const int MAX_PLY = 50;
 const int MAX_GAME_MOVES = 1024;
 const int HISTORY_SIZE = MAX_GAME_MOVES + 2 * MAX_PLY + 8;
 
-struct EvalInformation;
+// The pawn-only terms of the evaluation for one pawn structure, by colour
+// (index 1: white). An entry holds both pawn bitboards, so that a lookup
+// finds the terms of exactly that structure or none. A zero-filled entry is
+// the true one of a board without pawns.
+struct PawnStructureEntry {
+    u64 whitePawns;
+    u64 blackPawns;
+    short passedMiddlegame[2];
+    short passedEndgame[2];
+    short doubledPenalty[2];
+};
+const int PAWN_CACHE_BITS = 10;
+const int PAWN_CACHE_SIZE = 1 << PAWN_CACHE_BITS;
+
+// What the evaluation keeps with the board: the material sums of the last
+// evaluation, and the terms of the pawn structures it has met.
+struct EvalInformation {
+    int whiteMaterial;
+    int blackMaterial;
+    int whitePieceMaterial;
+    int blackPieceMaterial;
+    PawnStructureEntry pawnCache[PAWN_CACHE_SIZE];
+};
 
 // The castling rights lie in the order of the position record's, so that
 // make saves all four in one copy.
@@ -98,9 +120,9 @@ struct alignas(16) ChessBoard {
     int nextMoveIndex[MAX_PLY];
     Move* nextMoveEnd[MAX_PLY];
     int searchDepth;
-    EvalInformation* evalInfo;
     // Entry k: the position before move k, for unmaking it.
     SavedPosition savedPositions[HISTORY_SIZE];
+    EvalInformation evalInfo;
 };
 
 // One side's part of the position, chosen by colour. The references are
@@ -228,6 +250,8 @@ const short ENDGAME_PHASE = 3;
 bool checkForInsufficientMatingMaterial(ChessBoard* board);
 int getGameResult(ChessBoard* board);
 void setGamePhase(ChessBoard* board);
+// The same, given the piece material of both sides (as pieceMaterial counts it).
+void setGamePhaseForMaterial(ChessBoard* board, int whitePieceMaterial, int blackPieceMaterial);
 // Knights, bishops, rooks and queens of one side, valued as in the evaluation.
 int pieceMaterial(ChessBoard* board, bool white);
 

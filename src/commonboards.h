@@ -12,6 +12,17 @@ extern u64 pawnAttacksBlack[64];
 // The squares a man that leaps attacks, by colour (1 for white), piece type
 // and square: pawn, knight and king; empty for the sliders.
 extern u64 leaperAttacks[2][8][64];
+// The squares the pawns of one colour attack, one set for each direction,
+// towards the a-file and towards the h-file: a square that two pawns attack
+// lies in both sets. These are the squares of pawnAttacksWhite/Black.
+const u64 FILE_A = 0x0101010101010101ULL;
+const u64 FILE_H = 0x8080808080808080ULL;
+inline u64 pawnAttacksTowardsAFile(u64 pawns, bool white) {
+    return white ? (pawns & ~FILE_A) >> 9 : (pawns & ~FILE_A) << 7;
+}
+inline u64 pawnAttacksTowardsHFile(u64 pawns, bool white) {
+    return white ? (pawns & ~FILE_H) >> 7 : (pawns & ~FILE_H) << 9;
+}
 extern u64 plus1[64], plus7[64], plus8[64], plus9[64];
 extern u64 minus1[64], minus7[64], minus8[64], minus9[64];
 // All squares on the rook's and on the bishop's lines through a square.

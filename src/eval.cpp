@@ -138,45 +138,43 @@ const int blackCenterControlScale[64] = {
 
 using namespace EvalParameters;
 
-// One evaluation runs at a time; every evaluation refills this record.
-static EvalInformation evalScratch;
+// Piece value plus square value of every kind of man on every square, by
+// colour (index 1: white) and piece type; black men read the mirrored square.
+struct MaterialTables {
+    int value[2][8][64];
+};
 
-static void resetEvalInformation(EvalInformation* info) {
-    info->whiteMaterial = info->blackMaterial = info->whitePieceMaterial = info->blackPieceMaterial = 0;
-    for (PieceList* list = &info->whitePawnList; list <= &info->blackQueenList; list++) list->count = 0;
-}
+static const MaterialTables materialTables = [] {
+    const int MIRROR_RANKS = 56;
+    MaterialTables tables{};
+    struct Kind {
+        int type, value;
+        const int* squares;
+    } kinds[] = {{WHITE_PAWN, PawnScore, PawnSquareValue},       {WHITE_KNIGHT, KnightScore, KnightSquareValue},
+                 {WHITE_BISHOP, BishopScore, BishopSquareValue}, {WHITE_ROOK, RookScore, RookSquareValue},
+                 {WHITE_QUEEN, QueenScore, QueenSquareValue}};
+    for (const Kind& kind : kinds) {
+        for (int s = 0; s < 64; s++) {
+            tables.value[1][kind.type][s] = kind.value + kind.squares[s];
+            tables.value[0][kind.type][s] = kind.value + kind.squares[s ^ MIRROR_RANKS];
+        }
+    }
+    return tables;
+}();
 
 template <bool verbose>
 int evaluateBoard(ChessBoard* board, std::ostream* out) {
-    board->evalInfo = &evalScratch;
-    resetEvalInformation(board->evalInfo);
     preprocessEvalInformation(board);
     return do_evaluateBoard<verbose>(board, out);
 }
 
-static void fillList(PieceList* list, u64 men) {
-    for (; men; men &= men - 1) list->offsets[list->count++] = FirstOne(men);
-}
-
 void preprocessEvalInformation(ChessBoard* board) {
-    EvalInformation* info = board->evalInfo;
-    fillList(&info->whitePawnList, board->whitePawns);
-    fillList(&info->whiteKnightList, board->whiteKnights);
-    fillList(&info->whiteBishopList, board->whiteBishops);
-    fillList(&info->whiteRookList, board->whiteRooks);
-    fillList(&info->whiteQueenList, board->whiteQueens);
-    fillList(&info->blackPawnList, board->blackPawns);
-    fillList(&info->blackKnightList, board->blackKnights);
-    fillList(&info->blackBishopList, board->blackBishops);
-    fillList(&info->blackRookList, board->blackRooks);
-    fillList(&info->blackQueenList, board->blackQueens);
-    info->whitePieceMaterial = info->whiteKnightList.count * KnightScore + info->whiteBishopList.count * BishopScore +
-                               info->whiteRookList.count * RookScore + info->whiteQueenList.count * QueenScore;
-    info->whiteMaterial = info->whitePieceMaterial + info->whitePawnList.count * PawnScore;
-    info->blackPieceMaterial = info->blackKnightList.count * KnightScore + info->blackBishopList.count * BishopScore +
-                               info->blackRookList.count * RookScore + info->blackQueenList.count * QueenScore;
-    info->blackMaterial = info->blackPieceMaterial + info->blackPawnList.count * PawnScore;
-    setGamePhase(board);
+    EvalInformation& info = board->evalInfo;
+    info.whitePieceMaterial = pieceMaterial(board, true);
+    info.blackPieceMaterial = pieceMaterial(board, false);
+    info.whiteMaterial = info.whitePieceMaterial + NumOnes(board->whitePawns) * PawnScore;
+    info.blackMaterial = info.blackPieceMaterial + NumOnes(board->blackPawns) * PawnScore;
+    setGamePhaseForMaterial(board, info.whitePieceMaterial, info.blackPieceMaterial);
 }
 
 template <bool verbose>
@@ -201,13 +199,9 @@ int getMaterialScore(ChessBoard* board) {
     return board->whiteToMove ? white - black : black - white;
 }
 
-// Piece values plus square values of one list; black men read the mirrored square.
-static int listScore(const PieceList& list, int value, const int* table, bool white) {
+static int menScore(u64 men, const int* values) {
     int sum = 0;
-    for (int i = 0; i < list.count; i++) {
-        short square = (short)list.offsets[i];
-        sum += value + table[white ? square : offset_vflip(square)];
-    }
+    for (; men; men &= men - 1) sum += values[FirstOne(men)];
     return sum;
 }
 
@@ -218,23 +212,19 @@ static int kingSquareScore(ChessBoard* board, bool white) {
     return table[white ? king : offset_vflip(king)];
 }
 
-int getWhiteMaterialScore(ChessBoard* board) {
-    EvalInformation* info = board->evalInfo;
-    return listScore(info->whitePawnList, PawnScore, PawnSquareValue, true) +
-           listScore(info->whiteKnightList, KnightScore, KnightSquareValue, true) +
-           listScore(info->whiteBishopList, BishopScore, BishopSquareValue, true) +
-           listScore(info->whiteRookList, RookScore, RookSquareValue, true) +
-           listScore(info->whiteQueenList, QueenScore, QueenSquareValue, true) + kingSquareScore(board, true);
+// Piece values plus square values of every man of one side.
+static int sideMaterialScore(ChessBoard* board, bool white) {
+    const auto& values = materialTables.value[white];
+    return menScore(pawnsOf(board, white), values[WHITE_PAWN]) +
+           menScore(knightsOf(board, white), values[WHITE_KNIGHT]) +
+           menScore(bishopsOf(board, white), values[WHITE_BISHOP]) +
+           menScore(rooksOf(board, white), values[WHITE_ROOK]) +
+           menScore(queensOf(board, white), values[WHITE_QUEEN]) + kingSquareScore(board, white);
 }
 
-int getBlackMaterialScore(ChessBoard* board) {
-    EvalInformation* info = board->evalInfo;
-    return listScore(info->blackPawnList, PawnScore, PawnSquareValue, false) +
-           listScore(info->blackKnightList, KnightScore, KnightSquareValue, false) +
-           listScore(info->blackBishopList, BishopScore, BishopSquareValue, false) +
-           listScore(info->blackRookList, RookScore, RookSquareValue, false) +
-           listScore(info->blackQueenList, QueenScore, QueenSquareValue, false) + kingSquareScore(board, false);
-}
+int getWhiteMaterialScore(ChessBoard* board) { return sideMaterialScore(board, true); }
+
+int getBlackMaterialScore(ChessBoard* board) { return sideMaterialScore(board, false); }
 
 static const char* phaseName(short phase) {
     switch (phase) {
@@ -246,15 +236,15 @@ static const char* phaseName(short phase) {
 }
 
 template <bool verbose>
-static int sideScore(ChessBoard* board, bool white, std::ostream* out) {
+static int sideScore(ChessBoard* board, bool white, const PawnStructureEntry& pawns, std::ostream* out) {
     const char* label = white ? "(white): " : "(black): ";
-    int passed = getPassedPawnScore(board, white);
+    int passed = board->gamePhase == ENDGAME_PHASE ? pawns.passedEndgame[white] : pawns.passedMiddlegame[white];
     if (verbose) *out << "\tpassed pawns " << label << passed << std::endl;
     int king = getKingPlacementScore(board, white);
     if (verbose) *out << "\tking placement " << label << king << std::endl;
     int development = getDevelopmentScore(board, white);
     if (verbose) *out << "\tdevelopment " << label << development << std::endl;
-    int doubled = getDoubledPawnPenalty(board, white);
+    int doubled = pawns.doubledPenalty[white];
     if (verbose) *out << "\tdoubled pawns " << label << "-" << doubled << std::endl;
     return passed + king + development - doubled;
 }
@@ -264,41 +254,95 @@ int getPositionScore(ChessBoard* board, std::ostream* out) {
     if (verbose) *out << "\tgame phase: " << phaseName(board->gamePhase) << std::endl;
     int center = getCenterControlScore(board, board->whiteToMove);
     if (verbose) *out << "\tcenter control: " << center << std::endl;
-    int white = sideScore<verbose>(board, true, out);
-    int black = sideScore<verbose>(board, false, out);
+    const PawnStructureEntry& pawns = pawnStructureTerms(board);
+    int white = sideScore<verbose>(board, true, pawns, out);
+    int black = sideScore<verbose>(board, false, pawns, out);
     return board->whiteToMove ? center + white - black : center + black - white;
 }
 
-int getCenterControlScore(ChessBoard* board, bool whiteView) {
-    int whiteTotal = 0, blackTotal = 0;
-    for (u64 squares = centerSquares; squares; squares &= squares - 1) {
-        short square = FirstOne(squares);
-        u64 attackers = get_attacksto_bitboard(board, square);
-        int w = NumOnes(attackers & board->whitePieces), b = NumOnes(attackers & board->blackPieces);
-        if (board->boardContents[square] > 0) w += 2;
-        if (board->boardContents[square] < 0) b += 2;
-        whiteTotal += w * whiteCenterControlScale[square];
-        blackTotal += b * blackCenterControlScale[square];
+// The centre squares, d6, e6, d5, e5, d4, e4, d3 and e3, gathered from a set
+// of squares into the eight bits of an index in that order: the multiplier
+// moves each rank's pair to its two bits, and no two of its products meet.
+static const int CENTER_ORDER[8] = {19, 20, 27, 28, 35, 36, 43, 44};
+static const u64 CENTER = 0x0000181818180000ULL;
+static const u64 CENTER_GATHER = (1ULL << 37) | (1ULL << 31) | (1ULL << 25) | (1ULL << 19);
+static const int CENTER_INDICES = 256;
+
+static int centerIndex(u64 squares) { return (int)(((squares & CENTER) * CENTER_GATHER) >> 56); }
+
+// The weighted number of centre squares in each set of them, by colour
+// (index 1: white): each square counts its colour's centre control scale.
+struct CenterWeights {
+    short weight[2][CENTER_INDICES];
+};
+
+static const CenterWeights centerWeights = [] {
+    CenterWeights weights{};
+    for (int index = 0; index < CENTER_INDICES; index++) {
+        for (int bit = 0; bit < 8; bit++) {
+            if (!(index & (1 << bit))) continue;
+            weights.weight[1][index] += (short)whiteCenterControlScale[CENTER_ORDER[bit]];
+            weights.weight[0][index] += (short)blackCenterControlScale[CENTER_ORDER[bit]];
+        }
     }
+    return weights;
+}();
+
+// One side's centre control: every centre square its men attack, counted
+// once for each man that attacks it, and every one they stand on counted
+// twice more, each square at its weight. Each direction of the pawns'
+// attacks is a set of its own, so that a square two pawns attack counts twice.
+static int sideCenterControl(ChessBoard* board, bool white) {
+    const short* weight = centerWeights.weight[white];
+    auto weigh = [weight](u64 squares) { return (int)weight[centerIndex(squares)]; };
+    u64 pawns = pawnsOf(board, white);
+    int total = weigh(pawnAttacksTowardsAFile(pawns, white)) + weigh(pawnAttacksTowardsHFile(pawns, white)) +
+                2 * weigh(piecesOf(board, white));
+    for (u64 men = knightsOf(board, white); men; men &= men - 1) total += weigh(knightMoves[FirstOne(men)]);
+    // A slider none of whose lines crosses the centre attacks none of it.
+    u64 queens = queensOf(board, white);
+    for (u64 men = bishopsOf(board, white) | queens; men; men &= men - 1) {
+        short square = FirstOne(men);
+        if (bishopRays[square] & CENTER) total += weigh(get_bishop_attack_board(board, square));
+    }
+    for (u64 men = rooksOf(board, white) | queens; men; men &= men - 1) {
+        short square = FirstOne(men);
+        if (rookRays[square] & CENTER) total += weigh(get_rook_attack_board(board, square));
+    }
+    for (u64 men = kingOf(board, white); men; men &= men - 1) total += weigh(kingMoves[FirstOne(men)]);
+    return total;
+}
+
+int getCenterControlScore(ChessBoard* board, bool whiteView) {
+    int whiteTotal = sideCenterControl(board, true), blackTotal = sideCenterControl(board, false);
     return whiteView ? whiteTotal - blackTotal : blackTotal - whiteTotal;
 }
 
-int getPassedPawnScore(ChessBoard* board, bool white) {
-    u64 own = pawnsOf(board, white);
-    u64 enemy = pawnsOf(board, !white);
+// Passed pawns scored for both phases: the endgame's full bonus, and the
+// quarter bonus of the other phases, its sum truncated at every pawn.
+struct PassedPawnSums {
+    int middlegame, endgame;
+};
+
+static PassedPawnSums passedPawnSums(u64 own, u64 enemy, bool white) {
     const u64* passedMask = white ? whitePassedPawnMask : blackPassedPawnMask;
     const u64* doubledMask = white ? whiteDoubledPawnMask : blackDoubledPawnMask;
     const int* rankScale = white ? whitePassedPawnRankScale : blackPassedPawnRankScale;
-    int sum = 0;
+    PassedPawnSums sums{0, 0};
     for (u64 pawns = own; pawns; pawns &= pawns - 1) {
         short square = FirstOne(pawns);
         if (passedMask[square] & enemy) continue;
         if (doubledMask[square] & own) continue;
         int scale = rankScale[7 - square / 8];
-        if (board->gamePhase == ENDGAME_PHASE) sum += scale * passedPawnBonus;
-        else sum = (int)(sum + passedPawnBonus * 0.25 * scale);
+        sums.endgame += scale * passedPawnBonus;
+        sums.middlegame = (int)(sums.middlegame + passedPawnBonus * 0.25 * scale);
     }
-    return sum;
+    return sums;
+}
+
+int getPassedPawnScore(ChessBoard* board, bool white) {
+    PassedPawnSums sums = passedPawnSums(pawnsOf(board, white), pawnsOf(board, !white), white);
+    return board->gamePhase == ENDGAME_PHASE ? sums.endgame : sums.middlegame;
 }
 
 int getKingPlacementScore(ChessBoard* board, bool white) {
@@ -337,6 +381,29 @@ int getDoubledPawnPenalty(ChessBoard* board, bool white) {
     for (u64 pawns = own; pawns; pawns &= pawns - 1)
         sum += NumOnes(doubledMask[FirstOne(pawns)] & own) * doubledPawnPenalty;
     return sum;
+}
+
+int pawnCacheIndex(u64 whitePawns, u64 blackPawns) {
+    const u64 WHITE_MULTIPLIER = 0x9E3779B97F4A7C15ULL, BLACK_MULTIPLIER = 0xC2B2AE3D27D4EB4FULL;
+    return (int)((whitePawns * WHITE_MULTIPLIER ^ blackPawns * BLACK_MULTIPLIER) >> (64 - PAWN_CACHE_BITS));
+}
+
+static void computePawnStructureTerms(ChessBoard* board, PawnStructureEntry& entry) {
+    entry.whitePawns = board->whitePawns;
+    entry.blackPawns = board->blackPawns;
+    for (bool white : {false, true}) {
+        PassedPawnSums passed = passedPawnSums(pawnsOf(board, white), pawnsOf(board, !white), white);
+        entry.passedMiddlegame[white] = (short)passed.middlegame;
+        entry.passedEndgame[white] = (short)passed.endgame;
+        entry.doubledPenalty[white] = (short)getDoubledPawnPenalty(board, white);
+    }
+}
+
+const PawnStructureEntry& pawnStructureTerms(ChessBoard* board) {
+    PawnStructureEntry& entry = board->evalInfo.pawnCache[pawnCacheIndex(board->whitePawns, board->blackPawns)];
+    if (entry.whitePawns != board->whitePawns || entry.blackPawns != board->blackPawns)
+        computePawnStructureTerms(board, entry);
+    return entry;
 }
 
 int getElementScore(short pieceCode, short) {

@@ -20,29 +20,6 @@ extern const int middlegameKingPositionalBonusScale[64], endgameKingPositionalBo
 extern const int whiteCenterControlScale[64], blackCenterControlScale[64];
 }  // namespace EvalParameters
 
-// Holds every man of one kind; a position set up by hand may have many.
-struct PieceList {
-    int offsets[64];
-    int count;
-};
-
-struct EvalInformation {
-    int whiteMaterial;
-    int blackMaterial;
-    int whitePieceMaterial;
-    int blackPieceMaterial;
-    PieceList whitePawnList;
-    PieceList whiteKnightList;
-    PieceList whiteBishopList;
-    PieceList whiteRookList;
-    PieceList whiteQueenList;
-    PieceList blackPawnList;
-    PieceList blackKnightList;
-    PieceList blackBishopList;
-    PieceList blackRookList;
-    PieceList blackQueenList;
-};
-
 // The score of a position where the side to move has mated (negative: is mated).
 const int MATE_SCORE = 15000;
 
@@ -63,6 +40,11 @@ int getKingPlacementScore(ChessBoard* board, bool white);
 int getKingPawnPlacementScore(ChessBoard* board, bool white);
 int getDevelopmentScore(ChessBoard* board, bool white);
 int getDoubledPawnPenalty(ChessBoard* board, bool white);
+// The slot of a pawn structure in the board's pawn cache.
+int pawnCacheIndex(u64 whitePawns, u64 blackPawns);
+// The pawn-only terms of the board's pawn structure, from the cache or
+// computed and stored there.
+const PawnStructureEntry& pawnStructureTerms(ChessBoard* board);
 int getElementScore(short pieceCode, short offset);
 
 bool checkForRepetition(ChessBoard* board);

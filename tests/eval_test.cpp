@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -271,6 +272,95 @@ TEST(Evaluation, CenterControl) {
     }
 }
 
+namespace {
+
+// Centre control as a sum over the centre squares: the attackers of each, two
+// more for a man standing on it, at each colour's scale.
+int centerControlBySquare(ChessBoard* board, bool whiteView) {
+    int whiteTotal = 0, blackTotal = 0;
+    for (u64 squares = centerSquares; squares; squares &= squares - 1) {
+        short square = FirstOne(squares);
+        u64 attackers = get_attacksto_bitboard(board, square);
+        int w = NumOnes(attackers & board->whitePieces) + (board->boardContents[square] > 0 ? 2 : 0);
+        int b = NumOnes(attackers & board->blackPieces) + (board->boardContents[square] < 0 ? 2 : 0);
+        whiteTotal += w * EvalParameters::whiteCenterControlScale[square];
+        blackTotal += b * EvalParameters::blackCenterControlScale[square];
+    }
+    return whiteView ? whiteTotal - blackTotal : blackTotal - whiteTotal;
+}
+
+int treeDepth() { return getenv("ZORV_SANITIZED") ? 2 : 3; }
+
+}  // namespace
+
+TEST(Evaluation, CenterControlIsTheSumOverTheCenterSquaresInEveryTreePosition) {
+    for (const std::string& fen : variedTreeFens()) {
+        std::unique_ptr<ChessBoard> board = loadBoard(fen);
+        int positions = 0;
+        forEachPositionInTree(board.get(), treeDepth(), [&](ChessBoard* b) {
+            positions++;
+            for (bool whiteView : {true, false})
+                ASSERT_EQ(getCenterControlScore(b, whiteView), centerControlBySquare(b, whiteView)) << boardToFEN(b);
+        });
+        EXPECT_GT(positions, 100) << fen;
+    }
+}
+
+TEST(Evaluation, PawnCacheGivesThePawnTermsOfEveryTreePosition) {
+    for (const std::string& fen : variedTreeFens()) {
+        std::unique_ptr<ChessBoard> board = loadBoard(fen);
+        forEachPositionInTree(board.get(), treeDepth(), [&](ChessBoard* b) {
+            const PawnStructureEntry& terms = pawnStructureTerms(b);
+            ASSERT_EQ(terms.whitePawns, b->whitePawns);
+            ASSERT_EQ(terms.blackPawns, b->blackPawns);
+            short phase = b->gamePhase;
+            for (bool white : {true, false}) {
+                b->gamePhase = MIDDLEGAME_PHASE;
+                ASSERT_EQ(terms.passedMiddlegame[white], getPassedPawnScore(b, white)) << boardToFEN(b);
+                b->gamePhase = ENDGAME_PHASE;
+                ASSERT_EQ(terms.passedEndgame[white], getPassedPawnScore(b, white)) << boardToFEN(b);
+                ASSERT_EQ(terms.doubledPenalty[white], getDoubledPawnPenalty(b, white)) << boardToFEN(b);
+            }
+            b->gamePhase = phase;
+        });
+    }
+}
+
+TEST(Evaluation, PawnStructuresSharingACacheSlotKeepTheirOwnTerms) {
+    // Two structures of one white and one black pawn that fall on the same
+    // slot: there are more such structures than slots.
+    std::map<int, std::pair<short, short>> seen;
+    std::pair<short, short> first{-1, -1}, second{-1, -1};
+    for (short w = 8; w < 56 && first.first < 0; w++) {
+        for (short b = 8; b < 56 && first.first < 0; b++) {
+            if (w == b) continue;
+            int index = pawnCacheIndex(MASK[w], MASK[b]);
+            auto found = seen.find(index);
+            if (found == seen.end()) seen[index] = {w, b};
+            else first = found->second, second = {w, b};
+        }
+    }
+    ASSERT_GE(first.first, 0);
+    auto fenOf = [](std::pair<short, short> pawns) {
+        std::string a = offset_to_string(pawns.first), b = offset_to_string(pawns.second);
+        return fenWith({{"a1", 'K'}, {"h8", 'k'}, {a, 'P'}, {b, 'p'}});
+    };
+    // The kings stand off every square the pawns were chosen from.
+    std::unique_ptr<ChessBoard> board = boardFrom(fenOf(first));
+    for (int round = 0; round < 2; round++) {
+        for (std::pair<short, short> pawns : {first, second}) {
+            ASSERT_TRUE(loadBoardFromFEN(board.get(), fenOf(pawns)));
+            const PawnStructureEntry& terms = pawnStructureTerms(board.get());
+            EXPECT_EQ(terms.whitePawns, MASK[pawns.first]);
+            EXPECT_EQ(terms.blackPawns, MASK[pawns.second]);
+            for (bool white : {true, false}) {
+                EXPECT_EQ(terms.passedMiddlegame[white], getPassedPawnScore(board.get(), white)) << fenOf(pawns);
+                EXPECT_EQ(terms.doubledPenalty[white], getDoubledPawnPenalty(board.get(), white)) << fenOf(pawns);
+            }
+        }
+    }
+}
+
 TEST(Evaluation, GameOverScores) {
     struct Case {
         const char* name;
@@ -353,7 +443,8 @@ TEST(Evaluation, EveryManIsCounted) {
     std::unique_ptr<ChessBoard> board = boardFrom("QQQQQQQQ/QQQQQQQQ/8/8/8/8/8/k6K w - - 0 1");
     evaluateBoard<false>(board.get());
     EXPECT_EQ(getWhiteMaterialScore(board.get()), 16 * 900 + 8 * 10 + 8 * 20 + 10);
-    EXPECT_EQ(board->evalInfo->whitePieceMaterial, 16 * 900);
+    EXPECT_EQ(board->evalInfo.whitePieceMaterial, 16 * 900);
+    EXPECT_EQ(board->evalInfo.whiteMaterial, 16 * 900);
 }
 
 TEST(Evaluation, MissingKingAddsNothing) {

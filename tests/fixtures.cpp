@@ -41,6 +41,27 @@ std::vector<Move> legalMoves(ChessBoard* board) {
     return legal;
 }
 
+void forEachPositionInTree(ChessBoard* board, int depth, const std::function<void(ChessBoard*)>& visit) {
+    visit(board);
+    if (depth == 0) return;
+    for (Move move : legalMoves(board)) {
+        processMove(board, move);
+        forEachPositionInTree(board, depth - 1, visit);
+        unprocessMove(board, move);
+    }
+}
+
+std::vector<std::string> variedTreeFens() {
+    return {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "1q2k1q1/3p4/8/8/8/8/4P3/Q2QK2Q w - - 0 1",
+    };
+}
+
 Move findMove(ChessBoard* board, const char* from, const char* to, int promotion) {
     Move moves[MAX_MOVES];
     Move* end = generateNonCaptures(board, board->whiteToMove, generateCaptures(board, board->whiteToMove, moves));

@@ -1,6 +1,7 @@
 // Small helpers shared by the unit tests.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -22,6 +23,12 @@ Move word(int piece, const char* from, const char* to, int captured = 0, int pro
 
 // The side to move's legal moves, in the generators' order.
 std::vector<Move> legalMoves(ChessBoard* board);
+// Calls `visit` at every position of the legal move tree of the board to
+// the given depth, the root included; the board comes back unchanged.
+void forEachPositionInTree(ChessBoard* board, int depth, const std::function<void(ChessBoard*)>& visit);
+// Tree positions with every kind of move: castling, en passant, promotions
+// and underpromotions, checks, and several queens a side.
+std::vector<std::string> variedTreeFens();
 // The generated move from one square to another (with that promotion), or
 // NO_MOVE and a test failure when there is none.
 Move findMove(ChessBoard* board, const char* from, const char* to, int promotion = 0);

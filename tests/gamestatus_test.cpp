@@ -108,6 +108,31 @@ TEST(GameResult, MateStalemateAndPlay) {
     }
 }
 
+// The result from the list of legal moves: without one, the side to move is
+// mated when in check and stalemated otherwise.
+TEST(GameResult, AgreesWithTheLegalMovesInEveryTreePosition) {
+    const int depth = getenv("ZORV_SANITIZED") ? 2 : 3;
+    std::vector<std::string> fens = variedTreeFens();
+    for (const char* fen : {"k1N5/1n1N4/8/8/4B3/8/6p1/7K b - - 0 1", "1r5b/8/3p3k/3Pp3/8/8/8/K1n5 w - e6 0 1",
+                            "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "7k/8/5QK1/8/8/8/8/8 w - - 0 1"})
+        fens.push_back(fen);
+    for (const std::string& fen : fens) {
+        std::unique_ptr<ChessBoard> board = loadBoard(fen);
+        int decided = 0;
+        forEachPositionInTree(board.get(), depth, [&](ChessBoard* b) {
+            int expected = GAME_GOES_ON;
+            if (checkForInsufficientMatingMaterial(b)) expected = INSUFFICIENT_MATERIAL;
+            else if (legalMoves(b).empty())
+                expected = !sideToMoveIsInCheck(b) ? STALEMATE : b->whiteToMove ? BLACK_MATES : WHITE_MATES;
+            if (expected != GAME_GOES_ON) decided++;
+            ASSERT_EQ(getGameResult(b), expected) << boardToFEN(b);
+        });
+        if (fen == fens.back()) {
+            EXPECT_GT(decided, 0);
+        }
+    }
+}
+
 TEST(GameResult, AfterMovesPlayed) {
     std::unique_ptr<ChessBoard> board = loadBoard(START_POSITION);
     playAll(board.get(), {"f2f3", "e7e5", "g2g4"});
