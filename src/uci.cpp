@@ -16,6 +16,7 @@
 #include "moveprocess.h"
 #include "openbook.h"
 #include "timecontrol.h"
+#include "transpositiontable.h"
 #include "xboard.h"
 
 namespace {
@@ -150,6 +151,8 @@ void UciModule::commandUci() {
     send("option name BookFile type string default " + (bookFile.empty() ? std::string("<empty>") : bookFile));
     send(std::string("option name ") + MOVE_OVERHEAD_OPTION + " type spin default " +
          std::to_string(moveOverheadMilliseconds) + " min 0 max " + std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS));
+    send("option name Hash type spin default " + std::to_string(DEFAULT_HASH_MEGABYTES) + " min " +
+         std::to_string(MIN_HASH_MEGABYTES) + " max " + std::to_string(MAX_HASH_MEGABYTES));
     // Tells the GUI that "go ponder" is welcome; pondering is the GUI's to ask for.
     send("option name Ponder type check default false");
     send("uciok");
@@ -210,6 +213,8 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
         setBookFile(value);
     } else if (name == lowerCase(MOVE_OVERHEAD_OPTION)) {
         setMoveOverhead(value);
+    } else if (name == "hash") {
+        setHash(value);
     } else if (name == "ponder") {
         if (value != "true" && value != "false") sendInfoString("Ponder takes true or false, not " + value);
     } else {
@@ -239,6 +244,20 @@ void UciModule::setMoveOverhead(const std::string& value) {
     else
         sendInfoString(std::string(MOVE_OVERHEAD_OPTION) + " takes a whole number from 0 to " +
                        std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS) + ", not " + value);
+}
+
+// Options are set between searches (during one they wait for its end), so
+// the table is never resized under a search.
+void UciModule::setHash(const std::string& value) {
+    long long megabytes;
+    if (!parseNumber(value, megabytes) || megabytes < MIN_HASH_MEGABYTES || megabytes > MAX_HASH_MEGABYTES) {
+        sendInfoString("Hash takes a whole number from " + std::to_string(MIN_HASH_MEGABYTES) + " to " +
+                       std::to_string(MAX_HASH_MEGABYTES) + ", not " + value);
+        return;
+    }
+    if (!transpositionTable.resize((int)megabytes))
+        sendInfoString("cannot allocate a hash table of " + std::to_string(megabytes) + " MB, kept the one of " +
+                       std::to_string(transpositionTable.megabytes()) + " MB");
 }
 
 void UciModule::commandGo(const std::vector<std::string>& words) {

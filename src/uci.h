@@ -68,4 +68,5 @@ private:
     void sendIteration(int depth, int score, MoveLinkedList& line, const search_statistics& stats, double seconds);
     void setBookFile(const std::string& path);
     void setMoveOverhead(const std::string& value);
+    void setHash(const std::string& value);
 };

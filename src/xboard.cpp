@@ -17,6 +17,7 @@
 #include "moveprocess.h"
 #include "search.h"
 #include "timecontrol.h"
+#include "transpositiontable.h"
 
 ChessBoard xboardBoard;
 
@@ -271,6 +272,8 @@ bool XboardModule::dispatch(const std::string& line) {
         protocolSd(line);
     } else if (startsWith(line, "option ")) {
         protocolOption(line);
+    } else if (line == "memory" || startsWith(line, "memory ")) {
+        protocolMemory(line);
     } else {
         std::cout << "didn't understand " << line << std::endl;
     }
@@ -289,7 +292,7 @@ void XboardModule::protocolNew() {
 void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << MOVE_OVERHEAD_OPTION << " -spin " << moveOverheadMilliseconds << " 0 "
               << MAX_MOVE_OVERHEAD_MILLISECONDS << "\"" << std::endl;
-    std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "ping=1 " << "memory=0 "
+    std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "ping=1 " << "memory=1 "
               << "smp=0 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
 }
 
@@ -426,6 +429,24 @@ void XboardModule::protocolOption(const std::string& line) {
     } else {
         moveOverheadMilliseconds = milliseconds;
     }
+}
+
+// "memory N": the transposition table gets N megabytes (between searches;
+// during one the command waits for its end).
+void XboardModule::protocolMemory(const std::string& line) {
+    std::vector<std::string> fields = splitWords(afterFirstBlank(line));
+    int megabytes = 0;
+    if (fields.size() != 1 || !readNonNegativeWholeNumber(fields[0], megabytes)) {
+        std::cout << "didn't understand " << line << std::endl;
+        return;
+    }
+    std::string kept = "kept the one of " + std::to_string(transpositionTable.megabytes()) + " MB";
+    if (megabytes < MIN_HASH_MEGABYTES || megabytes > MAX_HASH_MEGABYTES)
+        std::cout << "tellusererror zorv takes a hash table of " << MIN_HASH_MEGABYTES << " to " << MAX_HASH_MEGABYTES
+                  << " MB, not " << fields[0] << "; " << kept << std::endl;
+    else if (!transpositionTable.resize(megabytes))
+        std::cout << "tellusererror zorv cannot allocate a hash table of " << megabytes << " MB, " << kept
+                  << std::endl;
 }
 
 bool XboardModule::isMoveString(std::string line) {

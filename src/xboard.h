@@ -46,6 +46,7 @@ public:
     void protocolLevel(std::string line);
     void protocolSd(std::string line);
     void protocolOption(const std::string& line);
+    void protocolMemory(const std::string& line);
 
     bool isMoveString(std::string line);
     bool validateMove(ChessBoard* board, Move move);

@@ -11,6 +11,7 @@
 #include "perft.h"
 #include "tactics.h"
 #include "timecontrol.h"
+#include "transpositiontable.h"
 #include "uci.h"
 #include "xboard.h"
 
@@ -31,6 +32,12 @@ static void checkMoveOverhead(int milliseconds) {
                         std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS));
 }
 
+static void checkHash(int megabytes) {
+    if (megabytes < MIN_HASH_MEGABYTES || megabytes > MAX_HASH_MEGABYTES)
+        throw po::error("the argument for option '--hash' must be from " + std::to_string(MIN_HASH_MEGABYTES) +
+                        " to " + std::to_string(MAX_HASH_MEGABYTES));
+}
+
 static po::options_description buildOptions(PerftSettings& perft) {
     po::options_description general("General Options", LINE_LENGTH, MIN_DESCRIPTION);
     general.add_options()
@@ -39,7 +46,8 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("book", po::value<std::string>()->default_value("bookl.dat"), "Read book from specified file")
         ("expected", po::value<std::string>()->default_value(""), "Expected solution for FEN")
         ("move-overhead", po::value<int>()->notifier(checkMoveOverhead),
-         "Milliseconds a move costs besides its search (default 30)");
+         "Milliseconds a move costs besides its search (default 30)")
+        ("hash", po::value<int>()->notifier(checkHash), "Megabytes of the transposition table (default 32)");
     po::options_description shared("Shared Options", LINE_LENGTH, MIN_DESCRIPTION);
     shared.add_options()
         ("fen", po::value<std::string>(), "Specify FEN on command line")
@@ -146,6 +154,10 @@ int main(int argc, char** argv) {
     }
     if (vm.count("help")) return outputUsage(all);
     if (vm.count("random")) randomSeed = vm["random"].as<int>();
+    if (vm.count("hash") && !transpositionTable.resize(vm["hash"].as<int>())) {
+        std::cerr << "zorv: cannot allocate a hash table of " << vm["hash"].as<int>() << " MB" << std::endl;
+        return 1;
+    }
     initialize_common_boards();
     return runMode(vm, all, perft);
 }

@@ -16,6 +16,7 @@ const char* const USAGE =
     "  --expected arg           Expected solution for FEN\n"
     "  --move-overhead arg      Milliseconds a move costs besides its search \n"
     "                           (default 30)\n"
+    "  --hash arg               Megabytes of the transposition table (default 32)\n"
     "\n"
     "Shared Options:\n"
     "  --fen arg                Specify FEN on command line\n"
@@ -102,6 +103,8 @@ TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
         {"--help=yes"},
         {"--move-overhead", "-5"},
         {"--move-overhead", "5001"},
+        {"--hash", "0"},
+        {"--hash", "65537"},
     };
     for (const auto& args : commandLines) {
         std::string shown;
