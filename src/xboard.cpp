@@ -146,7 +146,7 @@ Move CoordStringToMove(ChessBoard* board, std::string text) {
     return (Move)word;
 }
 
-XboardModule::XboardModule(int moveOverheadMilliseconds)
+XboardModule::XboardModule(int moveOverheadMilliseconds, int threads)
     : forceMode(true),
       analyzing(false),
       secondsPerMove(DEFAULT_SECONDS_PER_MOVE),
@@ -161,6 +161,7 @@ XboardModule::XboardModule(int moveOverheadMilliseconds)
       fixedSecondsPerMove(0),
       maxDepth(0),
       moveOverheadMilliseconds(moveOverheadMilliseconds),
+      threads(threads),
       quitRequested(false),
       ponderEnabled(false),
       pondering(false),
@@ -274,6 +275,8 @@ bool XboardModule::dispatch(const std::string& line) {
         protocolOption(line);
     } else if (line == "memory" || startsWith(line, "memory ")) {
         protocolMemory(line);
+    } else if (line == "cores" || startsWith(line, "cores ")) {
+        protocolCores(line);
     } else {
         std::cout << "didn't understand " << line << std::endl;
     }
@@ -293,7 +296,7 @@ void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << MOVE_OVERHEAD_OPTION << " -spin " << moveOverheadMilliseconds << " 0 "
               << MAX_MOVE_OVERHEAD_MILLISECONDS << "\"" << std::endl;
     std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "ping=1 " << "memory=1 "
-              << "smp=0 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
+              << "smp=1 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
 }
 
 void XboardModule::protocolRandom() {}
@@ -449,6 +452,21 @@ void XboardModule::protocolMemory(const std::string& line) {
                   << std::endl;
 }
 
+// "cores N": the searches from now on run on N threads.
+void XboardModule::protocolCores(const std::string& line) {
+    std::vector<std::string> fields = splitWords(afterFirstBlank(line));
+    int count = 0;
+    if (fields.size() != 1 || !readNonNegativeWholeNumber(fields[0], count)) {
+        std::cout << "didn't understand " << line << std::endl;
+        return;
+    }
+    if (count < MIN_SEARCH_THREADS || count > MAX_SEARCH_THREADS)
+        std::cout << "tellusererror zorv searches on " << MIN_SEARCH_THREADS << " to " << MAX_SEARCH_THREADS
+                  << " cores, not " << fields[0] << "; kept " << threads << std::endl;
+    else
+        threads = count;
+}
+
 bool XboardModule::isMoveString(std::string line) {
     if (line.size() < 4) return false;
     auto isRankDigit = [](char c) { return c >= '1' && c <= '9'; };
@@ -490,6 +508,7 @@ void XboardModule::searchForMove(ChessBoard* board) {
 search_options XboardModule::gameSearchOptions(float seconds) {
     search_options options = timedSearchOptions(seconds);
     options.maxDepth = maxDepth;
+    options.threads = threads;
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
                                   search_options* searchOptions) {
         return answerDuringSearch(line, info, searchOptions);
@@ -622,6 +641,7 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
     if (!hasPosition(board)) return;
     search_options options;
     options.analysisMode = true;
+    options.threads = threads;
     // A ping is answered at once: analysis, like pondering, does not count as
     // an unfinished command.
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics* stats,

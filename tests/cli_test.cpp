@@ -17,6 +17,7 @@ const char* const USAGE =
     "  --move-overhead arg      Milliseconds a move costs besides its search \n"
     "                           (default 30)\n"
     "  --hash arg               Megabytes of the transposition table (default 32)\n"
+    "  --threads arg (=1)       Threads of each search\n"
     "\n"
     "Shared Options:\n"
     "  --fen arg                Specify FEN on command line\n"
@@ -105,6 +106,8 @@ TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
         {"--move-overhead", "5001"},
         {"--hash", "0"},
         {"--hash", "65537"},
+        {"--threads", "0"},
+        {"--threads", "257"},
     };
     for (const auto& args : commandLines) {
         std::string shown;

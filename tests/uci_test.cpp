@@ -17,6 +17,7 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name BookFile type string default bookl.dat\n"
                               "option name Move Overhead type spin default 30 min 0 max 5000\n"
                               "option name Hash type spin default 32 min 1 max 65536\n"
+                              "option name Threads type spin default 1 min 1 max 256\n"
                               "option name Ponder type check default false\n"
                               "uciok\n";
 const std::regex INFO_LINE(
@@ -275,6 +276,24 @@ TEST(UciSession, HashSizesAreTakenBetweenSearches) {
     size_t secondSearch = run.out.find("\n", run.out.find("bestmove ")) + 1;
     checkSearchReport(run.out.substr(0, secondSearch));
     checkSearchReport(run.out.substr(secondSearch));
+}
+
+// Searches on several threads answer like those on one: a legal bestmove
+// after info lines, at their depth or at "stop"; counts out of range are named.
+TEST(UciSession, ThreadsSearchTogether) {
+    EngineRun bad = uci("setoption name Threads value 0\nsetoption name Threads value 257\n");
+    const std::vector<std::string> expected{
+        "info string Threads takes a whole number from 1 to 256, not 0",
+        "info string Threads takes a whole number from 1 to 256, not 257",
+    };
+    EXPECT_EQ(linesStartingWith(bad.out, "info string "), expected);
+
+    EngineRun byDepth = uci("setoption name Threads value 2\nposition startpos moves e2e4\ngo depth 5\n");
+    checkSearchReport(byDepth.out);
+    EngineRun stopped = uciSession({{"setoption name Threads value 4\ngo infinite\n", "info depth 3"},
+                                    {"isready\n", "readyok"},
+                                    {"stop\n", "bestmove"}});
+    checkSearchReport(stopped.out);
 }
 
 // Where the system cannot give the table asked for, the GUI is told and the

@@ -21,7 +21,7 @@ namespace {
 
 const char* const FEATURES =
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"
-    "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=0 sigint=0 sigterm=0 done=1 \n";
+    "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
 
@@ -711,4 +711,14 @@ TEST(XboardSession, MemorySizesTheTable) {
     EXPECT_EQ(linesStartingWith(limited.out, "tellusererror "),
               std::vector<std::string>{"tellusererror zorv cannot allocate a hash table of 4096 MB, kept the one of 32 MB"});
     expectOneLegalReply(limited, START_POSITION);
+}
+
+// "cores N" runs the engine's searches on N threads; its moves stay legal.
+TEST(XboardSession, CoresSetsTheThreadsOfTheSearch) {
+    EngineRun run = session("xboard\nprotover 2\ncores 0\ncores many\ncores 2\nnew\nsd 4\ngo\nquit\n");
+    EXPECT_EQ(linesStartingWith(run.out, "tellusererror "),
+              std::vector<std::string>{"tellusererror zorv searches on 1 to 256 cores, not 0; kept 1"});
+    EXPECT_EQ(linesStartingWith(run.out, "didn't understand "),
+              std::vector<std::string>{"didn't understand cores many"});
+    expectOneLegalReply(run, START_POSITION);
 }
