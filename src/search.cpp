@@ -67,6 +67,14 @@ private:
 static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int firstDepth,
                        timeval searchStart);
 
+static void addCounters(search_statistics& total, const search_statistics& part) {
+    total.nodes += part.nodes;
+    total.cutoffs += part.cutoffs;
+    total.hashHits += part.hashHits;
+    total.hashWrites += part.hashWrites;
+    total.maxQuiescentPly = std::max(total.maxQuiescentPly, part.maxQuiescentPly);
+}
+
 void HelperThreads::start(const ChessBoard* root, const timeval& searchStart) {
     stopping.store(false, std::memory_order_relaxed);
     for (int i = 0; i < count; i++) {
@@ -89,11 +97,7 @@ void HelperThreads::stop() {
     stopping.store(true, std::memory_order_relaxed);
     for (auto& helper : running) {
         helper->thread.join();
-        stopped.nodes += helper->stats.nodes;
-        stopped.cutoffs += helper->stats.cutoffs;
-        stopped.hashHits += helper->stats.hashHits;
-        stopped.hashWrites += helper->stats.hashWrites;
-        stopped.maxQuiescentPly = std::max(stopped.maxQuiescentPly, helper->stats.maxQuiescentPly);
+        addCounters(stopped, helper->stats);
     }
     running.clear();
 }
@@ -104,13 +108,7 @@ u64 HelperThreads::nodes() const {
     return total;
 }
 
-void HelperThreads::addStatistics(search_statistics& total) const {
-    total.nodes += stopped.nodes;
-    total.cutoffs += stopped.cutoffs;
-    total.hashHits += stopped.hashHits;
-    total.hashWrites += stopped.hashWrites;
-    total.maxQuiescentPly = std::max(total.maxQuiescentPly, stopped.maxQuiescentPly);
-}
+void HelperThreads::addStatistics(search_statistics& total) const { addCounters(total, stopped); }
 
 u64 nodesOfAllThreads(search_info* info, const search_statistics& stats) {
     return stats.nodes + (info->helpers ? info->helpers->nodes() : 0);
