@@ -1,7 +1,9 @@
-# Builds with CMake into build/ (Release), build-sanitize/ (ASan + UBSan) and
+# Builds with CMake into build/ (Release), build-sanitize/ (ASan + UBSan),
+# build-tsan/ (clang, the threaded search test with ThreadSanitizer) and
 # build-fuzz/ (clang, libFuzzer targets with ASan + UBSan).
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
+TSAN_DIR := build-tsan
 FUZZ_DIR := build-fuzz
 # Seconds each fuzz target runs: `make fuzz FUZZ_SECONDS=600`.
 FUZZ_SECONDS ?= 60
@@ -12,7 +14,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test test-release test-sanitize test-fuzz fuzz fuzz-build bench clean book install uninstall
+.PHONY: all deps build run test test-release test-sanitize test-tsan test-fuzz fuzz fuzz-build bench clean book install uninstall
 
 all: build
 
@@ -50,7 +52,7 @@ run:
 	@$(RELEASE_BUILD) -- zorv book >&2
 	@./$(BUILD_DIR)/zorv $(ARGS)
 
-test: deps test-release test-sanitize test-fuzz
+test: deps test-release test-sanitize test-tsan test-fuzz
 
 test-release: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -61,6 +63,13 @@ $(SANITIZE_DIR)/Makefile: CMakeLists.txt
 test-sanitize: deps $(SANITIZE_DIR)/Makefile
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ZORV_SANITIZED=1 ctest --output-on-failure -j $(JOBS)
+
+$(TSAN_DIR)/Makefile: CMakeLists.txt tests/CMakeLists.txt
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZORV_TSAN=ON
+
+test-tsan: deps $(TSAN_DIR)/Makefile
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target zorv_threads_tests
+	cd $(TSAN_DIR) && ZORV_SANITIZED=1 ctest --output-on-failure
 
 $(FUZZ_DIR)/Makefile: CMakeLists.txt tests/fuzz/CMakeLists.txt
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZORV_FUZZ=ON
@@ -78,4 +87,4 @@ bench: deps build
 	./$(BUILD_DIR)/bench/zorv_bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <sys/select.h>
 
 #include "eval.h"
@@ -12,7 +17,7 @@
 #include "openbook.h"
 #include "transpositiontable.h"
 
-int timeToNextCheck = 5000;
+thread_local int timeToNextCheck = 5000;
 std::deque<std::string> analysisMessages;
 
 static const int INFINITE_SCORE = 2147483647;
@@ -21,6 +26,100 @@ static const int TIME_CHECK_INTERVAL = 5000;
 static const int MAX_ITERATION_DEPTH = MAX_PLY - 2;
 // Part of a timed search's time after which it starts no new iteration.
 static const float SOFT_TIME_LIMIT_SHARE = 0.5f;
+// The first iteration of iterative deepening.
+static const int FIRST_ITERATION_DEPTH = 2;
+
+// ---- Helper threads ----
+
+// The threads that help one search: each searches the root on its own copy
+// of the board, iteration after iteration until told to stop, and leaves what
+// it finds in the shared transposition table; every other one runs a ply
+// ahead, so that the deciding thread finds deeper results waiting.
+class HelperThreads {
+public:
+    explicit HelperThreads(int count) : count(count) {}
+    ~HelperThreads() { stop(); }
+    HelperThreads(const HelperThreads&) = delete;
+    HelperThreads& operator=(const HelperThreads&) = delete;
+
+    // Starts the helpers on copies of `root`; as many as the system allows.
+    void start(const ChessBoard* root, const timeval& searchStart);
+    // Ends every helper and waits for it, so that none touches the table after.
+    void stop();
+    // The nodes all helpers have searched so far.
+    u64 nodes() const;
+    // Adds the counters of every helper stopped so far to `total`.
+    void addStatistics(search_statistics& total) const;
+
+private:
+    struct Helper {
+        std::unique_ptr<ChessBoard> board;
+        search_statistics stats;
+        HelperLink link;
+        std::thread thread;
+    };
+    int count;
+    std::atomic<bool> stopping{false};
+    std::vector<std::unique_ptr<Helper>> running;
+    search_statistics stopped;
+};
+
+static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int firstDepth,
+                       timeval searchStart);
+
+static void addCounters(search_statistics& total, const search_statistics& part) {
+    total.nodes += part.nodes;
+    total.cutoffs += part.cutoffs;
+    total.hashHits += part.hashHits;
+    total.hashWrites += part.hashWrites;
+    total.maxQuiescentPly = std::max(total.maxQuiescentPly, part.maxQuiescentPly);
+}
+
+void HelperThreads::start(const ChessBoard* root, const timeval& searchStart) {
+    stopping.store(false, std::memory_order_relaxed);
+    for (int i = 0; i < count; i++) {
+        auto helper = std::make_unique<Helper>();
+        helper->board = newChessBoard();
+        memcpy(static_cast<void*>(helper->board.get()), root, sizeof(ChessBoard));
+        helper->link.stop = &stopping;
+        int firstDepth = FIRST_ITERATION_DEPTH + (i % 2 == 0 ? 1 : 0);
+        try {
+            helper->thread = std::thread(helpSearch, helper->board.get(), &helper->link, &helper->stats, firstDepth,
+                                         searchStart);
+        } catch (const std::system_error&) {
+            return;  // the search goes on with the helpers it has
+        }
+        running.push_back(std::move(helper));
+    }
+}
+
+void HelperThreads::stop() {
+    stopping.store(true, std::memory_order_relaxed);
+    for (auto& helper : running) {
+        helper->thread.join();
+        addCounters(stopped, helper->stats);
+    }
+    running.clear();
+}
+
+u64 HelperThreads::nodes() const {
+    u64 total = stopped.nodes;
+    for (const auto& helper : running) total += helper->link.nodes.load(std::memory_order_relaxed);
+    return total;
+}
+
+void HelperThreads::addStatistics(search_statistics& total) const { addCounters(total, stopped); }
+
+u64 nodesOfAllThreads(search_info* info, const search_statistics& stats) {
+    return stats.nodes + (info->helpers ? info->helpers->nodes() : 0);
+}
+
+// The counters of a search for its reports: the nodes are those of all threads.
+static search_statistics reportedStatistics(search_info* info, const search_statistics& stats) {
+    search_statistics reported = stats;
+    reported.nodes = nodesOfAllThreads(info, stats);
+    return reported;
+}
 
 // ---- Clock and time-out check ----
 
@@ -59,8 +158,8 @@ bool answerAnalysisLine(const std::string* line, search_info* info, search_stati
         return true;
     }
     if (*line == ".") {
-        std::cout << "stat01: " << (long)(getSecondsSinceSearchStarted(info) * 100) << " " << stats->nodes
-                  << std::endl;
+        std::cout << "stat01: " << (long)(getSecondsSinceSearchStarted(info) * 100) << " "
+                  << nodesOfAllThreads(info, *stats) << std::endl;
         return false;
     }
     if (line->empty()) return false;
@@ -77,6 +176,12 @@ static void answerInputLine(search_info* info, search_statistics* stats, search_
 }
 
 void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, search_options* options) {
+    // A helper only tells its nodes and looks whether the search has ended.
+    if (info->helper) {
+        info->helper->nodes.store(stats->nodes, std::memory_order_relaxed);
+        if (info->helper->stop->load(std::memory_order_relaxed)) throw TimeoutException();
+        return;
+    }
     // Every line already waiting is answered now, so that a "stop" behind
     // many other lines is not kept waiting a poll for each of them; the clock
     // still ends the search when lines keep coming.
@@ -84,7 +189,7 @@ void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, sear
         answerInputLine(info, stats, options);
         if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
     }
-    if (options->maxNodes > 0 && stats->nodes >= options->maxNodes) throw TimeoutException();
+    if (options->maxNodes > 0 && nodesOfAllThreads(info, *stats) >= options->maxNodes) throw TimeoutException();
     if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
 }
 
@@ -250,7 +355,8 @@ static void reportRootImprovement(ChessBoard* board, Move move, int score, short
     MoveLinkedList line;
     line.add(move);
     extractPV(board, line);
-    outputStats(board, *stats, iterationDepth, score, line, getSecondsSinceSearchStarted(info), options);
+    outputStats(board, reportedStatistics(info, *stats), iterationDepth, score, line,
+                getSecondsSinceSearchStarted(info), options);
 }
 
 // The null move: a side that can pass and still hold beta need not be searched further.
@@ -420,6 +526,24 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
 
 // ---- Iterative deepening ----
 
+// A helper's search: full-window iterations from `firstDepth` on, until the
+// deciding thread's search ends; their results reach it through the table.
+static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int firstDepth,
+                       timeval searchStart) {
+    timeToNextCheck = TIME_CHECK_INTERVAL;
+    search_options options = fixedDepthSearchOptions(0);
+    search_info info{searchStart, false, link, nullptr};
+    try {
+        for (int depth = firstDepth; depth <= MAX_ITERATION_DEPTH; depth++) {
+            info.nullMoveInProgress = false;
+            alphaBetaSearch(board, (short)depth, (short)depth, 0, true, -INFINITE_SCORE, INFINITE_SCORE, &info, stats,
+                            &options);
+        }
+    } catch (TimeoutException&) {
+    }
+    link->nodes.store(stats->nodes, std::memory_order_relaxed);
+}
+
 int getMove(ChessBoard* board, search_options* options) {
     Move book = getMoveForPosition(board);
     if (book != NO_MOVE) return book;
@@ -467,14 +591,14 @@ static bool noTimeForAnotherIteration(timeval* searchStart, search_options* opti
 // leaves the first move of the last completed iteration's line in bestMove,
 // which keeps it when the time-out ends an iteration.
 static void deepen(ChessBoard* board, search_options* options, timeval* searchStart, search_statistics& statistics,
-                   Move& bestMove) {
-    int depth = 1, lastScore = 0;
+                   Move& bestMove, HelperThreads& helpers) {
+    int depth = FIRST_ITERATION_DEPTH - 1, lastScore = 0;
     bool haveScore = false;
     while (true) {
         depth++;
         timeval iterationStart;
         getCurrentTime(&iterationStart);
-        search_info info{*searchStart, false};
+        search_info info{*searchStart, false, nullptr, &helpers};
         timeToNextCheck = TIME_CHECK_INTERVAL;
         int alpha = haveScore ? lastScore - 50 : -INFINITE_SCORE;
         int beta = haveScore ? lastScore + 50 : INFINITE_SCORE;
@@ -490,7 +614,10 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         MoveLinkedList line;
         extractPV(board, line);
         if (line.size() == 0) {
+            // The helpers are held while the table is emptied under them.
+            helpers.stop();
             transpositionTable.clear();
+            helpers.start(board, *searchStart);
             depth--;
             // Such a retry may be too small to reach the clock check inside the search.
             if (!options->analysisMode && getSecondsSinceSearchStarted(&info) > options->timeLimit)
@@ -500,9 +627,10 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         bestMove = line.getFirst();
         timeval now;
         getCurrentTime(&now);
-        outputStats(board, statistics, depth, score, line, getSecondsDiff(&iterationStart, &now), options);
+        search_statistics reported = reportedStatistics(&info, statistics);
+        outputStats(board, reported, depth, score, line, getSecondsDiff(&iterationStart, &now), options);
         if (options->iterationListener)
-            options->iterationListener(depth, score, line, statistics, getSecondsDiff(searchStart, &now));
+            options->iterationListener(depth, score, line, reported, getSecondsDiff(searchStart, &now));
         if (shouldAbortIterativeDeepening(score) || deepestIterationDone(depth, options) ||
             noTimeForAnotherIteration(searchStart, options))
             break;
@@ -519,13 +647,17 @@ int searchWithStatistics(ChessBoard* board, search_options* options, search_stat
     getCurrentTime(&searchStart);
     evaluateBoard<false>(board);
     Move bestMove = 0;
+    HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1));
     if (firstLegalMove(board) != 0) {
+        helpers.start(board, searchStart);
         try {
-            deepen(board, options, &searchStart, *statistics, bestMove);
+            deepen(board, options, &searchStart, *statistics, bestMove, helpers);
         } catch (TimeoutException&) {
             if (options->printStatistics) std::cerr << "\ttimed out" << std::endl;
         }
     }
+    helpers.stop();
+    helpers.addStatistics(*statistics);
     transpositionTable.clear();
     ancientSwitch = !ancientSwitch;
     return bestMove;

@@ -2,6 +2,7 @@
 // search records with the clock and time-out check, and the statistics line.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <set>
@@ -40,12 +41,15 @@ struct search_options {
     float softTimeLimit;
     // Nodes after which the search ends at its next clock check; 0 for none.
     u64 maxNodes;
+    // Threads that search together, sharing the transposition table: the
+    // calling thread decides the move, the others only fill the table.
+    int threads;
     // Standard input is polled during the search only when this is set.
     SearchInputHandler inputHandler;
     IterationListener iterationListener;
     search_options()
         : analysisMode(false), printStatistics(false), printRootMoves(false), timeLimit(0), maxDepth(0),
-          softTimeLimit(0), maxNodes(0) {}
+          softTimeLimit(0), maxNodes(0), threads(1) {}
 };
 
 // A search for the move to play within `seconds`, reporting each iteration
@@ -55,9 +59,24 @@ search_options timedSearchOptions(float seconds);
 // A silent search that the clock never stops, ended by its depth.
 search_options fixedDepthSearchOptions(int depth);
 
+const int MIN_SEARCH_THREADS = 1;
+const int MAX_SEARCH_THREADS = 256;
+
+// What ties a helper thread to the search it helps: the signal that ends it,
+// and the nodes it has searched so far, for the reports of the whole search.
+struct HelperLink {
+    const std::atomic<bool>* stop = nullptr;
+    std::atomic<u64> nodes{0};
+};
+class HelperThreads;
+
 struct search_info {
     timeval startTime;
     bool nullMoveInProgress;
+    // Set in a helper thread.
+    HelperLink* helper = nullptr;
+    // Set in the deciding thread of a search with helpers.
+    const HelperThreads* helpers = nullptr;
 };
 
 struct search_statistics {
@@ -84,7 +103,8 @@ const int FOUND_MATE_SCORE = MATE_SCORE - 50;
 // An evaluation beyond MATE_BOUND is a mate on the board.
 const int MATE_BOUND = MATE_SCORE - 1000;
 
-extern int timeToNextCheck;
+// Search calls left until the next clock check, one count per thread.
+extern thread_local int timeToNextCheck;
 extern std::deque<std::string> analysisMessages;
 
 // Clock and time-out check.
@@ -96,6 +116,8 @@ bool checkForInputDuringSearch();
 // analysisMessages and ends the search for it.
 bool answerAnalysisLine(const std::string* line, search_info* info, search_statistics* stats,
                         search_options* options);
+// The nodes of the whole search so far: this thread's and its helpers'.
+u64 nodesOfAllThreads(search_info* info, const search_statistics& stats);
 void checkTimeout(ChessBoard* board, search_info* info, search_statistics* stats, search_options* options);
 
 // Move ordering and the move picker.

@@ -33,8 +33,8 @@ bool matchesExpectedMoves(const std::string& expectedMoves, Move move) {
     return false;
 }
 
-TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout)
-    : fen(fen), expectedMoves(expectedMoves), successful(false), accepted(false), timeout(timeout) {}
+TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads)
+    : fen(fen), expectedMoves(expectedMoves), successful(false), accepted(false), timeout(timeout), threads(threads) {}
 
 void TacticsModule::run() {
     successful = false;
@@ -49,6 +49,7 @@ void TacticsModule::run() {
         return;
     }
     search_options options = timedSearchOptions((float)timeout);
+    options.threads = threads;
     Move move = getMove(board.get(), &options);
     moveString = MoveToString(move);
     successful = matchesExpectedMoves(expectedMoves, move);
@@ -58,8 +59,8 @@ bool TacticsModule::wasSuccessful() { return successful; }
 
 std::string TacticsModule::getMoveString() { return moveString; }
 
-TacticsFileModule::TacticsFileModule(std::string fileName, int timeout)
-    : fileName(fileName), succeeded(0), attempted(0), failed(0), timeout(timeout) {}
+TacticsFileModule::TacticsFileModule(std::string fileName, int timeout, int threads)
+    : fileName(fileName), succeeded(0), attempted(0), failed(0), timeout(timeout), threads(threads) {}
 
 void TacticsFileModule::run() {
     std::ifstream in(fileName);
@@ -85,7 +86,7 @@ void TacticsFileModule::run() {
                 std::string name = rest.substr(0, rest.find("\";"));
                 std::cout << name << "\t\t\t" << fen << std::endl;
                 std::cout << "expected: " << expected << " ... " << std::endl;
-                TacticsModule module(fen, expected, timeout);
+                TacticsModule module(fen, expected, timeout, threads);
                 module.run();
                 attempted++;
                 std::cout << "received: " << module.getMoveString();

@@ -15,7 +15,7 @@ bool matchesExpectedMoves(const std::string& expectedMoves, Move move);
 
 class TacticsModule : public Module {
 public:
-    TacticsModule(std::string fen, std::string expectedMoves, int timeout);
+    TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads = 1);
     void run() override;
     bool wasSuccessful();
     std::string getMoveString();
@@ -29,11 +29,12 @@ private:
     bool accepted;
     std::string moveString;
     int timeout;
+    int threads;
 };
 
 class TacticsFileModule : public Module {
 public:
-    TacticsFileModule(std::string fileName, int timeout);
+    TacticsFileModule(std::string fileName, int timeout, int threads = 1);
     void run() override;
     void outputStats();
 
@@ -43,5 +44,6 @@ private:
     int attempted;
     int failed;
     int timeout;
+    int threads;
     std::list<std::string> incorrectAnswers;
 };

@@ -11,51 +11,96 @@
 TranspositionTable transpositionTable;
 bool ancientSwitch = false;
 
-static_assert(sizeof(HashEntry) == 16, "table entries are meant to fill a cache line four at a time");
+static_assert(sizeof(HashEntry) == 16, "an entry is a key and one word of fields");
 
-static const size_t TABLE_BYTES = TranspositionTable::SIZE * sizeof(HashEntry);
 static const size_t HUGE_PAGE_BYTES = 2 << 20;
+static const size_t BYTES_PER_MEGABYTE = 1 << 20;
+
+// The word of an entry's fields after its key, and back.
+static u64 fieldsWord(const HashEntry& entry) {
+    u64 word;
+    memcpy(&word, reinterpret_cast<const char*>(&entry) + sizeof(entry.key), sizeof(word));
+    return word;
+}
+
+static void setFieldsWord(HashEntry& entry, u64 word) {
+    memcpy(reinterpret_cast<char*>(&entry) + sizeof(entry.key), &word, sizeof(word));
+}
+
+// The most slots, a power of two, that fit in `megabytes`.
+static size_t slotsFitting(int megabytes) {
+    size_t fitting = (size_t)megabytes * BYTES_PER_MEGABYTE / 16;
+    size_t slots = 1;
+    while (slots * 2 <= fitting) slots *= 2;
+    return slots;
+}
+
+TranspositionTable::TranspositionTable()
+    : mapping(nullptr), mappingBytes(0), entries(nullptr), slots(0), mask(0), sizeMegabytes(0),
+      currentGeneration(1) {
+    if (!resize(DEFAULT_HASH_MEGABYTES)) throw std::bad_alloc();
+}
+
+TranspositionTable::~TranspositionTable() { munmap(mapping, mappingBytes); }
 
 // The slots come straight from the system, zeroed on first touch so that a
 // short run never pays for the whole table, and aligned to huge pages where
 // the system offers them: a probe lands anywhere in the table, and small
 // pages would cost a page-table walk on most of them.
-TranspositionTable::TranspositionTable() : currentGeneration(1) {
-    mapping = mmap(nullptr, TABLE_BYTES + HUGE_PAGE_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) throw std::bad_alloc();
+bool TranspositionTable::resize(int megabytes) {
+    if (megabytes == sizeMegabytes) return true;
+    size_t newSlots = slotsFitting(megabytes);
+    size_t tableBytes = newSlots * sizeof(Slot);
+    size_t bytes = tableBytes + HUGE_PAGE_BYTES;
+    void* newMapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (newMapping == MAP_FAILED) return false;
+    if (mapping) munmap(mapping, mappingBytes);
+    mapping = newMapping;
+    mappingBytes = bytes;
     uintptr_t start = ((uintptr_t)mapping + HUGE_PAGE_BYTES - 1) & ~(uintptr_t)(HUGE_PAGE_BYTES - 1);
-    entries = reinterpret_cast<HashEntry*>(start);
+    entries = reinterpret_cast<Slot*>(start);
 #ifdef MADV_HUGEPAGE
-    madvise(entries, TABLE_BYTES, MADV_HUGEPAGE);
+    madvise(entries, tableBytes, MADV_HUGEPAGE);
 #endif
+    slots = newSlots;
+    mask = newSlots - 1;
+    sizeMegabytes = megabytes;
+    currentGeneration = 1;
+    return true;
 }
 
-TranspositionTable::~TranspositionTable() { munmap(mapping, TABLE_BYTES + HUGE_PAGE_BYTES); }
-
-int TranspositionTable::hash(u64 key) { return (int)(key & (SIZE - 1)); }
-
-HashEntry* TranspositionTable::getKey(u64 key) {
-    int index = hash(key);
-    if (index < 0 || index >= SIZE) {
+bool TranspositionTable::readSlot(u64 key, HashEntry& entry) const {
+    size_t index = hash(key);
+    if (index >= slots) {
         std::cerr << "ERROR READING HASH KEY: " << index << " -- key is out of range of hash table!" << std::endl;
-        return nullptr;
+        return false;
     }
-    HashEntry* e = &entries[index];
-    return e->generation == currentGeneration ? e : nullptr;
+    const Slot& slot = entries[index];
+    u64 data = slot.data.load(std::memory_order_relaxed);
+    u64 check = slot.check.load(std::memory_order_relaxed);
+    setFieldsWord(entry, data);
+    entry.key = check ^ data;
+    return entry.generation == currentGeneration;
 }
 
-bool TranspositionTable::probeHash(u64 key, short depth, int alpha, int beta, int& score) {
-    HashEntry* e = getKey(key);
-    if (!e || e->key != key || e->depth < depth) return false;
-    if (e->flag == EXACT_SCORE) {
-        score = e->score;
+std::optional<HashEntry> TranspositionTable::getKey(u64 key) const {
+    HashEntry entry;
+    if (!readSlot(key, entry)) return std::nullopt;
+    return entry;
+}
+
+bool TranspositionTable::probeHash(u64 key, short depth, int alpha, int beta, int& score) const {
+    HashEntry e;
+    if (!readSlot(key, e) || e.key != key || e.depth < depth) return false;
+    if (e.flag == EXACT_SCORE) {
+        score = e.score;
         return true;
     }
-    if (e->flag == UPPER_BOUND && e->score <= alpha) {
+    if (e.flag == UPPER_BOUND && e.score <= alpha) {
         score = alpha;
         return true;
     }
-    if (e->flag == LOWER_BOUND && e->score >= beta) {
+    if (e.flag == LOWER_BOUND && e.score >= beta) {
         score = beta;
         return true;
     }
@@ -63,10 +108,8 @@ bool TranspositionTable::probeHash(u64 key, short depth, int alpha, int beta, in
 }
 
 void TranspositionTable::recordHash(u64 key, int move, short depth, short score, short flag, search_statistics* stats) {
-    HashEntry* old = getKey(key);
-    if (old && old->depth > depth && old->ancient == ancientSwitch) return;
-    int index = hash(key);
-    HashEntry& e = entries[index];
+    HashEntry e;
+    if (readSlot(key, e) && e.depth > depth && e.ancient == ancientSwitch) return;
     e.key = key;
     e.move = move;
     e.depth = depth;
@@ -74,16 +117,20 @@ void TranspositionTable::recordHash(u64 key, int move, short depth, short score,
     e.ancient = ancientSwitch;
     e.score = score;
     e.generation = currentGeneration;
+    u64 data = fieldsWord(e);
+    Slot& slot = entries[hash(key)];
+    slot.check.store(key ^ data, std::memory_order_relaxed);
+    slot.data.store(data, std::memory_order_relaxed);
     stats->hashWrites++;
 }
 
-int TranspositionTable::getMove(u64 key) {
-    HashEntry* e = getKey(key);
-    return e ? e->move : 0;
+int TranspositionTable::getMove(u64 key) const {
+    HashEntry e;
+    return readSlot(key, e) ? e.move : 0;
 }
 
 void TranspositionTable::clear() {
     if (++currentGeneration < GENERATIONS) return;
-    memset(static_cast<void*>(entries), 0, TABLE_BYTES);
+    memset(static_cast<void*>(entries), 0, slots * sizeof(Slot));
     currentGeneration = 1;
 }

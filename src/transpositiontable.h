@@ -1,6 +1,14 @@
 // The transposition table: per position the best or refuting move, the draft,
-// the score and its bound, in 2^21 slots indexed by the low bits of the key.
+// the score and its bound, in a power-of-two number of slots indexed by the
+// low bits of the key. The search threads share it: every slot is two
+// machine words written and read whole, and the key is kept XORed with the
+// other word, so that a slot written half by one thread and half by another
+// reads as belonging to no position.
 #pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <optional>
 
 #include "common.h"
 
@@ -10,8 +18,8 @@ const short EXACT_SCORE = 0;
 const short UPPER_BOUND = 1;
 const short LOWER_BOUND = 2;
 
-// Sixteen bytes, four to a cache line. `generation` tells whether the slot
-// was written since the table was last emptied.
+// The contents of a slot. `generation` tells whether the slot was written
+// since the table was last emptied.
 struct HashEntry {
     u64 key;
     int move;
@@ -22,35 +30,59 @@ struct HashEntry {
     unsigned short generation : 6;
 };
 
+// Sizes of the table in megabytes, as the protocols offer them.
+const int DEFAULT_HASH_MEGABYTES = 32;
+const int MIN_HASH_MEGABYTES = 1;
+const int MAX_HASH_MEGABYTES = 65536;
+
 class TranspositionTable {
 public:
-    static const int SIZE = 1 << 21;
-
     TranspositionTable();
     ~TranspositionTable();
     TranspositionTable(const TranspositionTable&) = delete;
     TranspositionTable& operator=(const TranspositionTable&) = delete;
 
-    int hash(u64 key);
-    HashEntry* getKey(u64 key);
+    // Replaces the table, emptied, by one of the largest power-of-two number
+    // of slots that fits in `megabytes`; false when the system cannot give
+    // that much memory, and the table in use stays. Only between searches.
+    bool resize(int megabytes);
+    int megabytes() const { return sizeMegabytes; }
+    size_t slotCount() const { return slots; }
+
+    size_t hash(u64 key) const { return (size_t)(key & mask); }
+    // The slot's contents when written since the table was last emptied,
+    // whatever position they belong to.
+    std::optional<HashEntry> getKey(u64 key) const;
     // Whether the slot holds this position searched at least `depth` deep with
     // a score that settles the window; if so `score` is that score, or the
     // window's edge for a bound.
-    bool probeHash(u64 key, short depth, int alpha, int beta, int& score);
+    bool probeHash(u64 key, short depth, int alpha, int beta, int& score) const;
     void recordHash(u64 key, int move, short depth, short score, short flag, search_statistics* stats);
-    int getMove(u64 key);
+    int getMove(u64 key) const;
     void clear();
     // Starts loading the slot of a position the search is about to enter.
-    void prefetch(u64 key) const { __builtin_prefetch(&entries[key & (SIZE - 1)]); }
+    void prefetch(u64 key) const { __builtin_prefetch(&entries[key & mask]); }
 
 private:
-    // All slots live in one block allocated once. Emptying the table starts a
-    // new generation instead of touching every slot; only when the generation
-    // numbers run out are the slots wiped.
+    struct Slot {
+        std::atomic<u64> check;  // the key XORed with data
+        std::atomic<u64> data;   // the entry's fields after its key
+    };
+    static_assert(sizeof(Slot) == 16, "slots are meant to fill a cache line four at a time");
+
+    // All slots live in one block allocated at once. Emptying the table starts
+    // a new generation instead of touching every slot; only when the
+    // generation numbers run out are the slots wiped.
     static const int GENERATIONS = 64;
     void* mapping;
-    HashEntry* entries;
+    size_t mappingBytes;
+    Slot* entries;
+    size_t slots;
+    u64 mask;
+    int sizeMegabytes;
     unsigned currentGeneration;
+
+    bool readSlot(u64 key, HashEntry& entry) const;
 };
 
 extern TranspositionTable transpositionTable;

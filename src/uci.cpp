@@ -16,6 +16,7 @@
 #include "moveprocess.h"
 #include "openbook.h"
 #include "timecontrol.h"
+#include "transpositiontable.h"
 #include "xboard.h"
 
 namespace {
@@ -81,12 +82,13 @@ Move legalMoveFromText(ChessBoard* board, const std::string& text) {
 
 }  // namespace
 
-UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds)
+UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, int threads)
     : board(newChessBoard()),
       ownBook(true),
       bookFile(bookFile),
       debugMode(false),
       moveOverheadMilliseconds(moveOverheadMilliseconds),
+      threads(threads),
       stopRequested(false),
       quitRequested(false),
       waitsForStop(false),
@@ -150,6 +152,10 @@ void UciModule::commandUci() {
     send("option name BookFile type string default " + (bookFile.empty() ? std::string("<empty>") : bookFile));
     send(std::string("option name ") + MOVE_OVERHEAD_OPTION + " type spin default " +
          std::to_string(moveOverheadMilliseconds) + " min 0 max " + std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS));
+    send("option name Hash type spin default " + std::to_string(DEFAULT_HASH_MEGABYTES) + " min " +
+         std::to_string(MIN_HASH_MEGABYTES) + " max " + std::to_string(MAX_HASH_MEGABYTES));
+    send("option name Threads type spin default " + std::to_string(threads) + " min " +
+         std::to_string(MIN_SEARCH_THREADS) + " max " + std::to_string(MAX_SEARCH_THREADS));
     // Tells the GUI that "go ponder" is welcome; pondering is the GUI's to ask for.
     send("option name Ponder type check default false");
     send("uciok");
@@ -210,6 +216,10 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
         setBookFile(value);
     } else if (name == lowerCase(MOVE_OVERHEAD_OPTION)) {
         setMoveOverhead(value);
+    } else if (name == "hash") {
+        setHash(value);
+    } else if (name == "threads") {
+        setThreads(value);
     } else if (name == "ponder") {
         if (value != "true" && value != "false") sendInfoString("Ponder takes true or false, not " + value);
     } else {
@@ -239,6 +249,29 @@ void UciModule::setMoveOverhead(const std::string& value) {
     else
         sendInfoString(std::string(MOVE_OVERHEAD_OPTION) + " takes a whole number from 0 to " +
                        std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS) + ", not " + value);
+}
+
+// Options are set between searches (during one they wait for its end), so
+// the table is never resized under a search.
+void UciModule::setHash(const std::string& value) {
+    long long megabytes;
+    if (!parseNumber(value, megabytes) || megabytes < MIN_HASH_MEGABYTES || megabytes > MAX_HASH_MEGABYTES) {
+        sendInfoString("Hash takes a whole number from " + std::to_string(MIN_HASH_MEGABYTES) + " to " +
+                       std::to_string(MAX_HASH_MEGABYTES) + ", not " + value);
+        return;
+    }
+    if (!transpositionTable.resize((int)megabytes))
+        sendInfoString("cannot allocate a hash table of " + std::to_string(megabytes) + " MB, kept the one of " +
+                       std::to_string(transpositionTable.megabytes()) + " MB");
+}
+
+void UciModule::setThreads(const std::string& value) {
+    long long count;
+    if (parseNumber(value, count) && count >= MIN_SEARCH_THREADS && count <= MAX_SEARCH_THREADS)
+        threads = (int)count;
+    else
+        sendInfoString("Threads takes a whole number from " + std::to_string(MIN_SEARCH_THREADS) + " to " +
+                       std::to_string(MAX_SEARCH_THREADS) + ", not " + value);
 }
 
 void UciModule::commandGo(const std::vector<std::string>& words) {
@@ -315,6 +348,7 @@ Move UciModule::searchForMove(const UciGoLimits& limits) {
     search_options options = timedSearchOptions(seconds);
     options.maxDepth = limits.depth;
     options.maxNodes = limits.nodes;
+    options.threads = threads;
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
                                   search_options* searchOptions) {
         return answerDuringSearch(line, info, searchOptions);

@@ -30,7 +30,7 @@ class UciModule : public Module {
 public:
     // `bookFile` is the book already loaded, shown as the BookFile default.
     explicit UciModule(const std::string& bookFile,
-                       int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS);
+                       int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS, int threads = 1);
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
@@ -44,6 +44,8 @@ private:
     bool debugMode;
     // The time each move costs besides its search (option "Move Overhead").
     int moveOverheadMilliseconds;
+    // Threads of each search (option "Threads").
+    int threads;
     // Commands that arrived during a search and wait for its end.
     std::deque<std::string> pendingCommands;
     // The running search: how it was asked to end, and what ponderhit turns it into.
@@ -68,4 +70,6 @@ private:
     void sendIteration(int depth, int score, MoveLinkedList& line, const search_statistics& stats, double seconds);
     void setBookFile(const std::string& path);
     void setMoveOverhead(const std::string& value);
+    void setHash(const std::string& value);
+    void setThreads(const std::string& value);
 };

@@ -17,6 +17,7 @@
 #include "moveprocess.h"
 #include "search.h"
 #include "timecontrol.h"
+#include "transpositiontable.h"
 
 ChessBoard xboardBoard;
 
@@ -145,7 +146,7 @@ Move CoordStringToMove(ChessBoard* board, std::string text) {
     return (Move)word;
 }
 
-XboardModule::XboardModule(int moveOverheadMilliseconds)
+XboardModule::XboardModule(int moveOverheadMilliseconds, int threads)
     : forceMode(true),
       analyzing(false),
       secondsPerMove(DEFAULT_SECONDS_PER_MOVE),
@@ -160,6 +161,7 @@ XboardModule::XboardModule(int moveOverheadMilliseconds)
       fixedSecondsPerMove(0),
       maxDepth(0),
       moveOverheadMilliseconds(moveOverheadMilliseconds),
+      threads(threads),
       quitRequested(false),
       ponderEnabled(false),
       pondering(false),
@@ -271,6 +273,10 @@ bool XboardModule::dispatch(const std::string& line) {
         protocolSd(line);
     } else if (startsWith(line, "option ")) {
         protocolOption(line);
+    } else if (line == "memory" || startsWith(line, "memory ")) {
+        protocolMemory(line);
+    } else if (line == "cores" || startsWith(line, "cores ")) {
+        protocolCores(line);
     } else {
         std::cout << "didn't understand " << line << std::endl;
     }
@@ -289,8 +295,8 @@ void XboardModule::protocolNew() {
 void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << MOVE_OVERHEAD_OPTION << " -spin " << moveOverheadMilliseconds << " 0 "
               << MAX_MOVE_OVERHEAD_MILLISECONDS << "\"" << std::endl;
-    std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "ping=1 " << "memory=0 "
-              << "smp=0 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
+    std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "ping=1 " << "memory=1 "
+              << "smp=1 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
 }
 
 void XboardModule::protocolRandom() {}
@@ -428,6 +434,39 @@ void XboardModule::protocolOption(const std::string& line) {
     }
 }
 
+// "memory N": the transposition table gets N megabytes (between searches;
+// during one the command waits for its end).
+void XboardModule::protocolMemory(const std::string& line) {
+    std::vector<std::string> fields = splitWords(afterFirstBlank(line));
+    int megabytes = 0;
+    if (fields.size() != 1 || !readNonNegativeWholeNumber(fields[0], megabytes)) {
+        std::cout << "didn't understand " << line << std::endl;
+        return;
+    }
+    std::string kept = "kept the one of " + std::to_string(transpositionTable.megabytes()) + " MB";
+    if (megabytes < MIN_HASH_MEGABYTES || megabytes > MAX_HASH_MEGABYTES)
+        std::cout << "tellusererror zorv takes a hash table of " << MIN_HASH_MEGABYTES << " to " << MAX_HASH_MEGABYTES
+                  << " MB, not " << fields[0] << "; " << kept << std::endl;
+    else if (!transpositionTable.resize(megabytes))
+        std::cout << "tellusererror zorv cannot allocate a hash table of " << megabytes << " MB, " << kept
+                  << std::endl;
+}
+
+// "cores N": the searches from now on run on N threads.
+void XboardModule::protocolCores(const std::string& line) {
+    std::vector<std::string> fields = splitWords(afterFirstBlank(line));
+    int count = 0;
+    if (fields.size() != 1 || !readNonNegativeWholeNumber(fields[0], count)) {
+        std::cout << "didn't understand " << line << std::endl;
+        return;
+    }
+    if (count < MIN_SEARCH_THREADS || count > MAX_SEARCH_THREADS)
+        std::cout << "tellusererror zorv searches on " << MIN_SEARCH_THREADS << " to " << MAX_SEARCH_THREADS
+                  << " cores, not " << fields[0] << "; kept " << threads << std::endl;
+    else
+        threads = count;
+}
+
 bool XboardModule::isMoveString(std::string line) {
     if (line.size() < 4) return false;
     auto isRankDigit = [](char c) { return c >= '1' && c <= '9'; };
@@ -469,6 +508,7 @@ void XboardModule::searchForMove(ChessBoard* board) {
 search_options XboardModule::gameSearchOptions(float seconds) {
     search_options options = timedSearchOptions(seconds);
     options.maxDepth = maxDepth;
+    options.threads = threads;
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
                                   search_options* searchOptions) {
         return answerDuringSearch(line, info, searchOptions);
@@ -601,6 +641,7 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
     if (!hasPosition(board)) return;
     search_options options;
     options.analysisMode = true;
+    options.threads = threads;
     // A ping is answered at once: analysis, like pondering, does not count as
     // an unfinished command.
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics* stats,

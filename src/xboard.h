@@ -22,7 +22,7 @@ char promotionLetterOfPiece(int piece);
 
 class XboardModule : public Module {
 public:
-    explicit XboardModule(int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS);
+    explicit XboardModule(int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS, int threads = 1);
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
@@ -46,6 +46,8 @@ public:
     void protocolLevel(std::string line);
     void protocolSd(std::string line);
     void protocolOption(const std::string& line);
+    void protocolMemory(const std::string& line);
+    void protocolCores(const std::string& line);
 
     bool isMoveString(std::string line);
     bool validateMove(ChessBoard* board, Move move);
@@ -78,6 +80,8 @@ private:
     int maxDepth;
     // The time each move costs besides its search (option "Move Overhead").
     int moveOverheadMilliseconds;
+    // Threads of each search ("cores").
+    int threads;
     // Commands that arrived while the engine thought about its move; they are
     // handled in order once the move is sent.
     std::deque<std::string> pendingCommands;

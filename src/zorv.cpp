@@ -11,6 +11,7 @@
 #include "perft.h"
 #include "tactics.h"
 #include "timecontrol.h"
+#include "transpositiontable.h"
 #include "uci.h"
 #include "xboard.h"
 
@@ -31,6 +32,18 @@ static void checkMoveOverhead(int milliseconds) {
                         std::to_string(MAX_MOVE_OVERHEAD_MILLISECONDS));
 }
 
+static void checkHash(int megabytes) {
+    if (megabytes < MIN_HASH_MEGABYTES || megabytes > MAX_HASH_MEGABYTES)
+        throw po::error("the argument for option '--hash' must be from " + std::to_string(MIN_HASH_MEGABYTES) +
+                        " to " + std::to_string(MAX_HASH_MEGABYTES));
+}
+
+static void checkThreads(int threads) {
+    if (threads < MIN_SEARCH_THREADS || threads > MAX_SEARCH_THREADS)
+        throw po::error("the argument for option '--threads' must be from " + std::to_string(MIN_SEARCH_THREADS) +
+                        " to " + std::to_string(MAX_SEARCH_THREADS));
+}
+
 static po::options_description buildOptions(PerftSettings& perft) {
     po::options_description general("General Options", LINE_LENGTH, MIN_DESCRIPTION);
     general.add_options()
@@ -39,7 +52,9 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("book", po::value<std::string>()->default_value("bookl.dat"), "Read book from specified file")
         ("expected", po::value<std::string>()->default_value(""), "Expected solution for FEN")
         ("move-overhead", po::value<int>()->notifier(checkMoveOverhead),
-         "Milliseconds a move costs besides its search (default 30)");
+         "Milliseconds a move costs besides its search (default 30)")
+        ("hash", po::value<int>()->notifier(checkHash), "Megabytes of the transposition table (default 32)")
+        ("threads", po::value<int>()->default_value(1)->notifier(checkThreads), "Threads of each search");
     po::options_description shared("Shared Options", LINE_LENGTH, MIN_DESCRIPTION);
     shared.add_options()
         ("fen", po::value<std::string>(), "Specify FEN on command line")
@@ -69,11 +84,12 @@ static int outputUsage(const po::options_description& allOptions) {
 
 static int runTactics(const po::variables_map& vm, const po::options_description& all, int timeout) {
     setupLogging("zorv.tactics.log");
+    int threads = vm["threads"].as<int>();
     if (vm.count("file")) {
-        TacticsFileModule module(vm["file"].as<std::string>(), timeout);
+        TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads);
         module.run();
     } else if (vm.count("fen")) {
-        TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout);
+        TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout, threads);
         module.run();
         if (!module.positionAccepted()) return 1;
     } else {
@@ -91,15 +107,15 @@ static bool isUciGreeting(const std::string& line) {
 
 // The first command chooses the protocol: "uci" opens a UCI session, any
 // other line is the first command of the xboard protocol.
-static int runProtocol(const std::string& book, int moveOverheadMilliseconds) {
+static int runProtocol(const std::string& book, int moveOverheadMilliseconds, int threads) {
     std::string first;
     readCommandLine(std::cin, first);  // at the end of input the line stays empty
     if (isUciGreeting(first)) {
-        UciModule module(book, moveOverheadMilliseconds);
+        UciModule module(book, moveOverheadMilliseconds, threads);
         if (module.dispatch(first)) module.run();
         return 0;
     }
-    XboardModule module(moveOverheadMilliseconds);
+    XboardModule module(moveOverheadMilliseconds, threads);
     if (module.dispatch(first)) module.run();
     return 0;
 }
@@ -127,7 +143,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
     loadOpeningBook(book);
     int moveOverhead =
         vm.count("move-overhead") ? vm["move-overhead"].as<int>() : DEFAULT_MOVE_OVERHEAD_MILLISECONDS;
-    return runProtocol(book, moveOverhead);
+    return runProtocol(book, moveOverhead, vm["threads"].as<int>());
 }
 
 int main(int argc, char** argv) {
@@ -146,6 +162,10 @@ int main(int argc, char** argv) {
     }
     if (vm.count("help")) return outputUsage(all);
     if (vm.count("random")) randomSeed = vm["random"].as<int>();
+    if (vm.count("hash") && !transpositionTable.resize(vm["hash"].as<int>())) {
+        std::cerr << "zorv: cannot allocate a hash table of " << vm["hash"].as<int>() << " MB" << std::endl;
+        return 1;
+    }
     initialize_common_boards();
     return runMode(vm, all, perft);
 }

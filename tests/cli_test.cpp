@@ -16,6 +16,8 @@ const char* const USAGE =
     "  --expected arg           Expected solution for FEN\n"
     "  --move-overhead arg      Milliseconds a move costs besides its search \n"
     "                           (default 30)\n"
+    "  --hash arg               Megabytes of the transposition table (default 32)\n"
+    "  --threads arg (=1)       Threads of each search\n"
     "\n"
     "Shared Options:\n"
     "  --fen arg                Specify FEN on command line\n"
@@ -102,6 +104,10 @@ TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
         {"--help=yes"},
         {"--move-overhead", "-5"},
         {"--move-overhead", "5001"},
+        {"--hash", "0"},
+        {"--hash", "65537"},
+        {"--threads", "0"},
+        {"--threads", "257"},
     };
     for (const auto& args : commandLines) {
         std::string shown;

@@ -214,8 +214,8 @@ TEST_F(SearchTest, QuietCutoffMoveBecomesKillerButCaptureDoesNot) {
         stats = search_statistics();
         EXPECT_EQ(search(board.get(), 2, -INF, -20000), -20000) << c.fen;
         EXPECT_EQ(stats.cutoffs, 1u) << c.fen;
-        HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
-        ASSERT_NE(entry, nullptr);
+        std::optional<HashEntry> entry = transpositionTable.getKey(board->zobristHashKey);
+        ASSERT_TRUE(entry);
         EXPECT_EQ(entry->flag, LOWER_BOUND);
         EXPECT_EQ(entry->score, -20000);
         EXPECT_EQ(entry->depth, 2);
@@ -303,8 +303,8 @@ TEST_F(SearchTest, NodeOrdersItsMovesWithItsOwnDepthAfterTheNullMove) {
 TEST_F(SearchTest, MatedSideToMoveScoresMinusMateAndStoresIt) {
     auto board = loadBoard(FOOLS_MATE);
     EXPECT_EQ(search(board.get(), 2), -15000);
-    HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
-    ASSERT_NE(entry, nullptr);
+    std::optional<HashEntry> entry = transpositionTable.getKey(board->zobristHashKey);
+    ASSERT_TRUE(entry);
     EXPECT_EQ(entry->flag, EXACT_SCORE);
     EXPECT_EQ(entry->move, 0);
     EXPECT_EQ(entry->score, -15000);
@@ -314,8 +314,8 @@ TEST_F(SearchTest, MatedSideToMoveScoresMinusMateAndStoresIt) {
 TEST_F(SearchTest, StalemateScoresZero) {
     auto board = loadBoard(STALEMATE_POSITION);
     EXPECT_EQ(search(board.get(), 3), 0);
-    HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
-    ASSERT_NE(entry, nullptr);
+    std::optional<HashEntry> entry = transpositionTable.getKey(board->zobristHashKey);
+    ASSERT_TRUE(entry);
     EXPECT_EQ(entry->flag, EXACT_SCORE);
     EXPECT_EQ(entry->score, 0);
 }
@@ -378,8 +378,8 @@ TEST_F(SearchTest, QuiescenceStandsPatAboveBetaWithoutGeneratingMoves) {
     EXPECT_EQ(stats.maxQuiescentPly, 3);
     EXPECT_EQ(board->nextMovePhase[3], PICKER_NODE_ENTERED);
     EXPECT_EQ(board->nextMoveIndex[3], -1);
-    HashEntry* entry = transpositionTable.getKey(board->zobristHashKey);
-    ASSERT_NE(entry, nullptr);
+    std::optional<HashEntry> entry = transpositionTable.getKey(board->zobristHashKey);
+    ASSERT_TRUE(entry);
     EXPECT_EQ(entry->flag, LOWER_BOUND);
     EXPECT_EQ(entry->score, -5000);
     EXPECT_EQ(entry->depth, 0);
@@ -510,7 +510,7 @@ TEST_F(SearchTest, TimedSearchReportsEachIterationThenTimesOut) {
     reference->gamePhase = board->gamePhase;
     EXPECT_TRUE(boardsEqual(board.get(), reference.get()));
     // The table is emptied at the end of every search.
-    EXPECT_EQ(transpositionTable.getKey(board->zobristHashKey), nullptr);
+    EXPECT_FALSE(transpositionTable.getKey(board->zobristHashKey));
 }
 
 // Past its soft limit a timed search plays the move of the iteration it has

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "search.h"
 #include "transpositiontable.h"
 
@@ -39,7 +44,7 @@ protected:
 }  // namespace
 
 TEST_F(TranspositionTableTest, EmptySlotsAnswerNothing) {
-    EXPECT_EQ(transpositionTable.getKey(KEY), nullptr);
+    EXPECT_FALSE(transpositionTable.getKey(KEY));
     EXPECT_EQ(transpositionTable.getMove(KEY), 0);
     EXPECT_FALSE(answers(KEY, -32, -30000, 30000));
     EXPECT_EQ(answer(KEY, 0, -30000, 30000), 0);
@@ -47,8 +52,8 @@ TEST_F(TranspositionTableTest, EmptySlotsAnswerNothing) {
 
 TEST_F(TranspositionTableTest, StoresEveryFieldAndClearEmptiesTheSlot) {
     record(KEY, 12345, 7, -321, LOWER_BOUND);
-    HashEntry* entry = transpositionTable.getKey(KEY);
-    ASSERT_NE(entry, nullptr);
+    std::optional<HashEntry> entry = transpositionTable.getKey(KEY);
+    ASSERT_TRUE(entry);
     EXPECT_EQ(entry->key, KEY);
     EXPECT_EQ(entry->move, 12345);
     EXPECT_EQ(entry->depth, 7);
@@ -56,10 +61,10 @@ TEST_F(TranspositionTableTest, StoresEveryFieldAndClearEmptiesTheSlot) {
     EXPECT_EQ(entry->score, -321);
     EXPECT_EQ(entry->ancient, ancientSwitch);
     EXPECT_EQ(transpositionTable.getMove(KEY), 12345);
-    EXPECT_EQ(transpositionTable.hash(KEY), (int)(KEY & 0x1FFFFF));
+    EXPECT_EQ(transpositionTable.hash(KEY), (size_t)(KEY & 0x1FFFFF));
 
     transpositionTable.clear();
-    EXPECT_EQ(transpositionTable.getKey(KEY), nullptr);
+    EXPECT_FALSE(transpositionTable.getKey(KEY));
     EXPECT_EQ(transpositionTable.getMove(KEY), 0);
     EXPECT_FALSE(answers(KEY, 0, -30000, 30000));
 }
@@ -104,8 +109,8 @@ TEST_F(TranspositionTableTest, DeeperEntryOfThisSearchIsKeptAgainstShallowerStor
     record(KEY, 111, 5, 50, EXACT_SCORE);
     record(KEY, 222, 2, 60, EXACT_SCORE);        // same position, shallower
     record(SLOT_MATE, 333, 2, 70, EXACT_SCORE);  // another position, shallower
-    HashEntry* entry = transpositionTable.getKey(KEY);
-    ASSERT_NE(entry, nullptr);
+    std::optional<HashEntry> entry = transpositionTable.getKey(KEY);
+    ASSERT_TRUE(entry);
     EXPECT_EQ(entry->key, KEY);
     EXPECT_EQ(entry->move, 111);
     EXPECT_EQ(entry->depth, 5);
@@ -141,7 +146,7 @@ TEST_F(TranspositionTableTest, EntryOfTheOtherGenerationIsAlwaysReplaced) {
     record(KEY, 111, 9, 10, EXACT_SCORE);
     ancientSwitch = !ancientSwitch;
     record(SLOT_MATE, 222, 1, 20, EXACT_SCORE);
-    HashEntry* entry = transpositionTable.getKey(KEY);
+    std::optional<HashEntry> entry = transpositionTable.getKey(KEY);
     EXPECT_EQ(entry->key, SLOT_MATE);
     EXPECT_EQ(entry->depth, 1);
     EXPECT_EQ(entry->ancient, ancientSwitch);
@@ -182,10 +187,57 @@ TEST_F(TranspositionTableTest, EveryClearEmptiesTheTableHoweverOftenItRuns) {
     record(OTHER, 77, 5, 10, EXACT_SCORE);
     for (int round = 0; round < 300; round++) {
         transpositionTable.clear();
-        ASSERT_EQ(transpositionTable.getKey(OTHER), nullptr) << round;
-        ASSERT_EQ(transpositionTable.getKey(KEY), nullptr) << round;
+        ASSERT_FALSE(transpositionTable.getKey(OTHER)) << round;
+        ASSERT_FALSE(transpositionTable.getKey(KEY)) << round;
         record(KEY, round, 3, (short)round, EXACT_SCORE);
-        ASSERT_NE(transpositionTable.getKey(KEY), nullptr) << round;
+        ASSERT_TRUE(transpositionTable.getKey(KEY)) << round;
         ASSERT_EQ(transpositionTable.getMove(KEY), round) << round;
     }
+}
+
+// The slot count is the largest power of two that fits in the megabytes
+// asked for, and the slot the low bits of the key; the default is 2^21 slots.
+TEST_F(TranspositionTableTest, SizeIsTheLargestPowerOfTwoThatFits) {
+    struct Case {
+        int megabytes;
+        size_t slots;
+    };
+    const Case cases[] = {{1, 1 << 16}, {3, 1 << 17}, {5, 1 << 18}, {DEFAULT_HASH_MEGABYTES, 1 << 21}, {64, 1 << 22}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(transpositionTable.resize(c.megabytes)) << c.megabytes;
+        EXPECT_EQ(transpositionTable.megabytes(), c.megabytes);
+        EXPECT_EQ(transpositionTable.slotCount(), c.slots) << c.megabytes;
+        EXPECT_EQ(transpositionTable.hash(KEY), (size_t)(KEY & (c.slots - 1))) << c.megabytes;
+        EXPECT_FALSE(transpositionTable.getKey(KEY)) << "a new table starts empty";
+        record(KEY, 42, 3, 10, EXACT_SCORE);
+        EXPECT_EQ(transpositionTable.getMove(KEY), 42) << c.megabytes;
+    }
+    ASSERT_TRUE(transpositionTable.resize(DEFAULT_HASH_MEGABYTES));
+}
+
+// The pages the process has mapped, in bytes.
+static rlim_t addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * (rlim_t)sysconf(_SC_PAGESIZE);
+}
+
+// Run in a child process whose address space is then too small for a 4 GB
+// table: the exit status tells whether the resize was refused and the table
+// in use stayed, entries and all.
+static void exitWithRefusedResizeKeepingTheTable(u64 key) {
+    search_statistics stats;
+    transpositionTable.recordHash(key, 77, 3, 10, EXACT_SCORE, &stats);
+    const rlim_t room = 256u << 20;
+    rlimit limit{addressSpaceInUse() + room, RLIM_INFINITY};
+    setrlimit(RLIMIT_AS, &limit);
+    bool refused = !transpositionTable.resize(4096);
+    bool kept = transpositionTable.megabytes() == DEFAULT_HASH_MEGABYTES &&
+                transpositionTable.slotCount() == (size_t)1 << 21 && transpositionTable.getMove(key) == 77;
+    std::_Exit(refused && kept ? 0 : 1);
+}
+
+TEST_F(TranspositionTableTest, ATableTheSystemCannotGiveIsRefusedAndTheOldOneStays) {
+    EXPECT_EXIT(exitWithRefusedResizeKeepingTheTable(KEY), testing::ExitedWithCode(0), "");
 }

@@ -16,6 +16,8 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name OwnBook type check default true\n"
                               "option name BookFile type string default bookl.dat\n"
                               "option name Move Overhead type spin default 30 min 0 max 5000\n"
+                              "option name Hash type spin default 32 min 1 max 65536\n"
+                              "option name Threads type spin default 1 min 1 max 256\n"
                               "option name Ponder type check default false\n"
                               "uciok\n";
 const std::regex INFO_LINE(
@@ -231,7 +233,7 @@ TEST(UciSession, OwnBookAnswersFromTheBookFile) {
 TEST(UciSession, BadOptionsAreNamed) {
     EngineRun run = uci(
         "setoption name OwnBook value maybe\n"
-        "setoption name Hash value 16\n"
+        "setoption name Hash value 0\n"
         "setoption name BookFile value /nonexistent/book.dat\n"
         "setoption name Move Overhead value -1\n"
         "setoption name move overhead value 50\n"
@@ -242,7 +244,7 @@ TEST(UciSession, BadOptionsAreNamed) {
         "go depth x\n");
     const std::vector<std::string> expected{
         "info string OwnBook takes true or false, not maybe",
-        "info string no such option: Hash",
+        "info string Hash takes a whole number from 1 to 65536, not 0",
         "info string could not read the opening book /nonexistent/book.dat, kept the previous one",
         "info string Move Overhead takes a whole number from 0 to 5000, not -1",
         "info string Ponder takes true or false, not yes",
@@ -253,6 +255,57 @@ TEST(UciSession, BadOptionsAreNamed) {
     std::vector<std::string> notes = linesStartingWith(run.out, "info string ");
     ASSERT_GE(notes.size(), expected.size()) << run.out;
     EXPECT_EQ(std::vector<std::string>(notes.begin(), notes.begin() + expected.size()), expected);
+}
+
+// Every size in range is taken (between searches: one set during a search
+// waits for its end); sizes out of range or not numbers are named.
+TEST(UciSession, HashSizesAreTakenBetweenSearches) {
+    EngineRun run = uci(
+        "setoption name Hash value 65537\n"
+        "setoption name Hash value lots\n"
+        "setoption name hash value 1\n"
+        "go depth 4\n"
+        "setoption name Hash value 64\n"
+        "position startpos moves e2e4\n"
+        "go depth 4\n");
+    const std::vector<std::string> expected{
+        "info string Hash takes a whole number from 1 to 65536, not 65537",
+        "info string Hash takes a whole number from 1 to 65536, not lots",
+    };
+    EXPECT_EQ(linesStartingWith(run.out, "info string "), expected);
+    size_t secondSearch = run.out.find("\n", run.out.find("bestmove ")) + 1;
+    checkSearchReport(run.out.substr(0, secondSearch));
+    checkSearchReport(run.out.substr(secondSearch));
+}
+
+// Searches on several threads answer like those on one: a legal bestmove
+// after info lines, at their depth or at "stop"; counts out of range are named.
+TEST(UciSession, ThreadsSearchTogether) {
+    EngineRun bad = uci("setoption name Threads value 0\nsetoption name Threads value 257\n");
+    const std::vector<std::string> expected{
+        "info string Threads takes a whole number from 1 to 256, not 0",
+        "info string Threads takes a whole number from 1 to 256, not 257",
+    };
+    EXPECT_EQ(linesStartingWith(bad.out, "info string "), expected);
+
+    EngineRun byDepth = uci("setoption name Threads value 2\nposition startpos moves e2e4\ngo depth 5\n");
+    checkSearchReport(byDepth.out);
+    EngineRun stopped = uciSession({{"setoption name Threads value 4\ngo infinite\n", "info depth 3"},
+                                    {"isready\n", "readyok"},
+                                    {"stop\n", "bestmove"}});
+    checkSearchReport(stopped.out);
+}
+
+// Where the system cannot give the table asked for, the GUI is told and the
+// engine goes on with the table it had.
+TEST(UciSession, AHashTheSystemCannotGiveIsNamedAndTheTableStays) {
+    if (getenv("ZORV_SANITIZED")) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+    EngineRun run = runProgram("/usr/bin/prlimit", {"--as=1073741824", engineWithoutDefaultBook(), "--random", "5"},
+                               "uci\nsetoption name Hash value 4096\ngo depth 4\n");
+    EXPECT_EQ(linesStartingWith(run.out, "info string "),
+              std::vector<std::string>{"info string cannot allocate a hash table of 4096 MB, kept the one of 32 MB"});
+    checkSearchReport(run.out);
+    EXPECT_EQ(run.status, 0);
 }
 
 // A clock at or below zero for the side to move is empty: the move comes at

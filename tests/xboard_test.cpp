@@ -21,7 +21,7 @@ namespace {
 
 const char* const FEATURES =
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"
-    "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=0 smp=0 sigint=0 sigterm=0 done=1 \n";
+    "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
 
@@ -691,4 +691,34 @@ TEST(XboardPonder, GameAndClockCommandsEndPonderingWithoutAMove) {
         EXPECT_EQ(linesStartingWith(timed.run.out, "move ").size(), 1u) << ending << timed.run.out;
         EXPECT_LT(timed.seconds, 10.0) << ending;
     }
+}
+
+// "memory N" sizes the table between games; a size out of range, or one the
+// system cannot give, is told to the user and the table in use stays.
+TEST(XboardSession, MemorySizesTheTable) {
+    EngineRun run = session("xboard\nprotover 2\nmemory 0\nmemory 70000\nmemory lots\nmemory 1\nnew\nsd 3\ngo\nquit\n");
+    const std::vector<std::string> expected{
+        "tellusererror zorv takes a hash table of 1 to 65536 MB, not 0; kept the one of 32 MB",
+        "tellusererror zorv takes a hash table of 1 to 65536 MB, not 70000; kept the one of 32 MB",
+    };
+    EXPECT_EQ(linesStartingWith(run.out, "tellusererror "), expected);
+    EXPECT_EQ(linesStartingWith(run.out, "didn't understand "), std::vector<std::string>{"didn't understand memory lots"});
+    expectOneLegalReply(run, START_POSITION);
+
+    if (getenv("ZORV_SANITIZED")) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+    EngineRun limited = runProgram("/usr/bin/prlimit", {"--as=1073741824", engineWithoutDefaultBook(), "--random", "5"},
+                                   "xboard\nprotover 2\nmemory 4096\nnew\nsd 3\ngo\nquit\n");
+    EXPECT_EQ(linesStartingWith(limited.out, "tellusererror "),
+              std::vector<std::string>{"tellusererror zorv cannot allocate a hash table of 4096 MB, kept the one of 32 MB"});
+    expectOneLegalReply(limited, START_POSITION);
+}
+
+// "cores N" runs the engine's searches on N threads; its moves stay legal.
+TEST(XboardSession, CoresSetsTheThreadsOfTheSearch) {
+    EngineRun run = session("xboard\nprotover 2\ncores 0\ncores many\ncores 2\nnew\nsd 4\ngo\nquit\n");
+    EXPECT_EQ(linesStartingWith(run.out, "tellusererror "),
+              std::vector<std::string>{"tellusererror zorv searches on 1 to 256 cores, not 0; kept 1"});
+    EXPECT_EQ(linesStartingWith(run.out, "didn't understand "),
+              std::vector<std::string>{"didn't understand cores many"});
+    expectOneLegalReply(run, START_POSITION);
 }

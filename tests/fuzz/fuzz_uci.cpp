@@ -6,6 +6,9 @@
 // increments and move times to a few milliseconds (figures of 0 or less are
 // kept, so the empty clock is played too), depth and node counts to a few.
 // "go infinite" and "go ponder" run until "stop" or the end of the input.
+// Inputs of odd length are searched on two threads from the start, and the
+// Threads and Hash options are cut to a few threads and megabytes.
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include "protocol_session.h"
 #include "openbook.h"
 #include "reference_movegen.h"
+#include "transpositiontable.h"
 #include "uci.h"
 
 namespace {
@@ -25,6 +29,9 @@ namespace {
 const long long MAX_MILLISECONDS = 5;
 const long long MAX_DEPTH = 3;
 const long long MAX_NODES = 20000;
+const long long MAX_THREADS = 4;
+const long long MAX_HASH_MEGABYTES = 16;
+const int THREADED_MODE_THREADS = 2;
 
 // A whole decimal number, as the engine reads one.
 bool readNumber(const std::string& text, long long& value) {
@@ -43,6 +50,16 @@ long long capFor(const std::string& word) {
 }
 
 bool isGoCommand(const std::vector<std::string>& words) { return !words.empty() && words[0] == "go"; }
+
+// A "setoption" line with the value of Threads or Hash cut, or the line as it was.
+std::string withOptionCut(const std::vector<std::string>& words, const std::string& line) {
+    if (words.size() != 5 || words[0] != "setoption" || words[1] != "name" || words[3] != "value") return line;
+    std::string name = words[2];
+    for (char& c : name) c = (char)std::tolower((unsigned char)c);
+    long long cap = name == "threads" ? MAX_THREADS : name == "hash" ? MAX_HASH_MEGABYTES : 0, value;
+    if (cap == 0 || !readNumber(words[4], value) || value <= cap) return line;
+    return "setoption name " + words[2] + " value " + std::to_string(cap);
+}
 
 // A "go" command with its figures cut, everything else in it kept.
 std::string withFiguresCut(const std::vector<std::string>& words) {
@@ -116,12 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (std::getline(raw, line)) {
         std::vector<std::string> words = splitWords(line);
         goCommands += isGoCommand(words);
-        session += (isGoCommand(words) ? withFiguresCut(words) : line) + "\n";
+        session += (isGoCommand(words) ? withFiguresCut(words) : withOptionCut(words, line)) + "\n";
     }
     std::istringstream input(session);
-    // A BookFile option of an earlier input must not change this one.
+    // A BookFile or Hash option of an earlier input must not change this one.
     openingBook.clear();
-    UciModule module("");
+    transpositionTable.resize(DEFAULT_HASH_MEGABYTES);
+    UciModule module("", DEFAULT_MOVE_OVERHEAD_MILLISECONDS, size % 2 ? THREADED_MODE_THREADS : 1);
     BestMoveCheckingBuffer output(module, goCommands);
     output.original = std::cout.rdbuf(&output);
     std::streambuf* keyboard = std::cin.rdbuf(input.rdbuf());
