@@ -434,19 +434,28 @@ void XboardModule::protocolOption(const std::string& line) {
     }
 }
 
+// The one whole number that "memory N" and "cores N" take, as written and as
+// a value; anything else gets "didn't understand" and false.
+static bool readCommandNumber(const std::string& line, std::string& written, int& value) {
+    std::vector<std::string> fields = splitWords(afterFirstBlank(line));
+    if (fields.size() == 1 && readNonNegativeWholeNumber(fields[0], value)) {
+        written = fields[0];
+        return true;
+    }
+    std::cout << "didn't understand " << line << std::endl;
+    return false;
+}
+
 // "memory N": the transposition table gets N megabytes (between searches;
 // during one the command waits for its end).
 void XboardModule::protocolMemory(const std::string& line) {
-    std::vector<std::string> fields = splitWords(afterFirstBlank(line));
+    std::string written;
     int megabytes = 0;
-    if (fields.size() != 1 || !readNonNegativeWholeNumber(fields[0], megabytes)) {
-        std::cout << "didn't understand " << line << std::endl;
-        return;
-    }
+    if (!readCommandNumber(line, written, megabytes)) return;
     std::string kept = "kept the one of " + std::to_string(transpositionTable.megabytes()) + " MB";
     if (megabytes < MIN_HASH_MEGABYTES || megabytes > MAX_HASH_MEGABYTES)
         std::cout << "tellusererror zorv takes a hash table of " << MIN_HASH_MEGABYTES << " to " << MAX_HASH_MEGABYTES
-                  << " MB, not " << fields[0] << "; " << kept << std::endl;
+                  << " MB, not " << written << "; " << kept << std::endl;
     else if (!transpositionTable.resize(megabytes))
         std::cout << "tellusererror zorv cannot allocate a hash table of " << megabytes << " MB, " << kept
                   << std::endl;
@@ -454,15 +463,12 @@ void XboardModule::protocolMemory(const std::string& line) {
 
 // "cores N": the searches from now on run on N threads.
 void XboardModule::protocolCores(const std::string& line) {
-    std::vector<std::string> fields = splitWords(afterFirstBlank(line));
+    std::string written;
     int count = 0;
-    if (fields.size() != 1 || !readNonNegativeWholeNumber(fields[0], count)) {
-        std::cout << "didn't understand " << line << std::endl;
-        return;
-    }
+    if (!readCommandNumber(line, written, count)) return;
     if (count < MIN_SEARCH_THREADS || count > MAX_SEARCH_THREADS)
         std::cout << "tellusererror zorv searches on " << MIN_SEARCH_THREADS << " to " << MAX_SEARCH_THREADS
-                  << " cores, not " << fields[0] << "; kept " << threads << std::endl;
+                  << " cores, not " << written << "; kept " << threads << std::endl;
     else
         threads = count;
 }
