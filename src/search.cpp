@@ -376,6 +376,50 @@ static bool nullMoveFailsHigh(ChessBoard* board, short iterationDepth, short dep
     return score >= beta;
 }
 
+// Where a quiescence node starts: its node count, its move picker and its
+// share of the clock checks.
+static inline void enterQuiescentNode(ChessBoard* board, int ply, search_info* info, search_statistics* stats,
+                                      search_options* options) {
+    stats->nodes++;
+    if (ply < MAX_PLY) {
+        board->nextMovePhase[ply] = PICKER_NODE_ENTERED;
+        board->nextMoveIndex[ply] = -1;
+    }
+    countCallTowardsTimeCheck(board, info, stats, options);
+}
+
+static int searchEvaluatedQuiescentNode(ChessBoard* board, int e, int alpha, int beta, int ply, search_info* info,
+                                        search_statistics* stats, search_options* options);
+
+// A node at the horizon: quiescence decides its score. As in quiescence, the
+// evaluation comes before the table read and hides the wait for the slot the
+// parent prefetched. With no depth left, the table read with this node's
+// depth settles at least what quiescence's own read would, so quiescence goes
+// on without one.
+static int searchHorizonNode(ChessBoard* board, short depth, int alpha, int beta, int ply, search_info* info,
+                             search_statistics* stats, search_options* options) {
+    u64 key = board->zobristHashKey;
+    int e = evaluateBoard<false>(board);
+    int tableScore;
+    if (transpositionTable.probeHash(key, depth, alpha, beta, tableScore)) {
+        stats->hashHits++;
+        return tableScore;
+    }
+    enterQuiescentNode(board, ply, info, stats, options);
+    int v;
+    // Only at the last per-ply row can a node with depth left get here; its
+    // quiescence must still read the table for depth 0.
+    if (depth > 0 && transpositionTable.probeHash(key, 0, alpha, beta, tableScore)) {
+        stats->hashHits++;
+        v = tableScore;
+    } else {
+        v = searchEvaluatedQuiescentNode(board, e, alpha, beta, ply, info, stats, options);
+    }
+    short bound = v >= beta ? LOWER_BOUND : (v <= alpha ? UPPER_BOUND : EXACT_SCORE);
+    storeScore(key, transpositionTable.getMove(key), 1, v, bound, stats);
+    return v;
+}
+
 int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short ply, bool isRoot, int alpha, int beta,
                     search_info* info, search_statistics* stats, search_options* options) {
     short flag = UPPER_BOUND;
@@ -384,17 +428,12 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
     board->nextMovePhase[ply] = PICKER_NODE_ENTERED;
     board->nextMoveIndex[ply] = -1;
     countCallTowardsTimeCheck(board, info, stats, options);
+    // The last per-ply row is the horizon whatever depth is left.
+    if (depth <= 0 || ply >= MAX_PLY - 1) return searchHorizonNode(board, depth, alpha, beta, ply, info, stats, options);
     int tableScore;
     if (transpositionTable.probeHash(key, depth, alpha, beta, tableScore)) {
         stats->hashHits++;
         return tableScore;
-    }
-    // The last per-ply row is the horizon whatever depth is left.
-    if (depth <= 0 || ply >= MAX_PLY - 1) {
-        int v = quiescentSearch(board, alpha, beta, ply, info, stats, options);
-        short bound = v >= beta ? LOWER_BOUND : (v <= alpha ? UPPER_BOUND : EXACT_SCORE);
-        storeScore(key, transpositionTable.getMove(key), 1, v, bound, stats);
-        return v;
     }
     board->nextMovePhase[ply] = PICKER_BEFORE_NULL_MOVE;
     int nullScore;
@@ -456,16 +495,7 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
 
 int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info* info, search_statistics* stats,
                     search_options* options) {
-    stats->nodes++;
-    u64 key = board->zobristHashKey;
-    short flag = EXACT_SCORE;
-    bool searchesMoves = ply < MAX_PLY;
-    if (searchesMoves) {
-        flag = UPPER_BOUND;
-        board->nextMovePhase[ply] = PICKER_NODE_ENTERED;
-        board->nextMoveIndex[ply] = -1;
-    }
-    countCallTowardsTimeCheck(board, info, stats, options);
+    enterQuiescentNode(board, ply, info, stats, options);
     // The position is evaluated before the table is read: the parent asked for
     // the table slot after making the move, and the evaluation hides most of
     // the wait for it. An evaluation that the table makes unneeded changes
@@ -473,10 +503,20 @@ int quiescentSearch(ChessBoard* board, int alpha, int beta, int ply, search_info
     // the move is taken back.
     int e = evaluateBoard<false>(board);
     int tableScore;
-    if (transpositionTable.probeHash(key, 0, alpha, beta, tableScore)) {
+    if (transpositionTable.probeHash(board->zobristHashKey, 0, alpha, beta, tableScore)) {
         stats->hashHits++;
         return tableScore;
     }
+    return searchEvaluatedQuiescentNode(board, e, alpha, beta, ply, info, stats, options);
+}
+
+// The rest of a quiescence node once its evaluation `e` is known and the table
+// has nothing that settles it.
+static int searchEvaluatedQuiescentNode(ChessBoard* board, int e, int alpha, int beta, int ply, search_info* info,
+                                        search_statistics* stats, search_options* options) {
+    u64 key = board->zobristHashKey;
+    bool searchesMoves = ply < MAX_PLY;
+    short flag = searchesMoves ? UPPER_BOUND : EXACT_SCORE;
     board->searchDepth = -1;
     if (e > MATE_BOUND || e < -MATE_BOUND) {
         e = e > 0 ? e - ply : e + ply;
