@@ -1,6 +1,5 @@
 #include "eval.h"
 
-#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -447,9 +446,12 @@ bool checkForRepetition(ChessBoard* board) {
         if (moveCaptured(m) != 0 || movePiece(m) == WHITE_PAWN) break;
     }
     if (n < 3) return false;
-    std::sort(window, window + n);
-    for (int i = 2; i < n; i++)
-        if (window[i] == window[i - 2]) return true;
+    // The windows are short: each key is compared with the later ones.
+    for (int i = 0; i + 2 < n; i++) {
+        int later = 0;
+        for (int j = i + 1; j < n; j++) later += window[j] == window[i];
+        if (later >= 2) return true;
+    }
     return false;
 }
 
