@@ -317,6 +317,29 @@ bool shouldDoNullMove(ChessBoard* board, search_info* info) {
            board->gamePhase != ENDGAME_PHASE;
 }
 
+// The key of the position a move leads to, worked out as for a plain move or
+// capture: castling, en passant and a lost castling right change the key in
+// ways this leaves out.
+static inline u64 plainChildKey(ChessBoard* board, Move m) {
+    int sign = board->whiteToMove ? 1 : -1;
+    int piece = sign * movePiece(m), from = moveFrom(m), to = moveTo(m);
+    int placed = movePromotion(m) ? sign * movePromotion(m) : piece;
+    u64 key = board->zobristHashKey ^ zobristWhiteToMove ^ zobristArray[getZobristOffsetForContents(piece)][from] ^
+              zobristArray[getZobristOffsetForContents(placed)][to];
+    if (moveCaptured(m)) key ^= zobristArray[getZobristOffsetForContents(-sign * moveCaptured(m))][to];
+    return key;
+}
+
+// Makes a move, with the load of its table slot started before the move is
+// made, so that making it hides part of the wait; the slot is asked for again
+// when the key came out otherwise.
+static inline void makeMoveAndPrefetch(ChessBoard* board, Move move) {
+    u64 expected = plainChildKey(board, move);
+    transpositionTable.prefetch(expected);
+    processMove(board, move);
+    if (board->zobristHashKey != expected) transpositionTable.prefetch(board->zobristHashKey);
+}
+
 // Takes back a made move (or null move) when it leaves scope, so that a
 // TimeoutException unwinding the search leaves every board as it found it.
 const Move NULL_MOVE_MADE = 0;
@@ -448,9 +471,8 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
     while (board->nextMovePhase[ply] != PICKER_EXHAUSTED) {
         Move move = getNextMove(board, board->whiteToMove, false, ply);
         if (move == NO_MOVE) break;
-        processMove(board, move);
+        makeMoveAndPrefetch(board, move);
         MadeMoveGuard made(board, move);
-        transpositionTable.prefetch(board->zobristHashKey);
         if (isNotPawnMoveOrCapture(move) && checkForRepetition(board)) repetition = true;
         stats->nodes++;
         if (isKingInCheck(board, ownKing)) {
@@ -539,9 +561,8 @@ static int searchEvaluatedQuiescentNode(ChessBoard* board, int e, int alpha, int
             Move move = getNextMove(board, board->whiteToMove, true, ply);
             if (move == NO_MOVE) continue;
             short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
-            processMove(board, move);
+            makeMoveAndPrefetch(board, move);
             MadeMoveGuard made(board, move);
-            transpositionTable.prefetch(board->zobristHashKey);
             stats->nodes++;
             if (!isKingInCheck(board, ownKing)) {
                 int v = -quiescentSearch(board, -beta, -alpha, ply + 1, info, stats, options);
