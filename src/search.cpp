@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,17 +34,34 @@ static const int FIRST_ITERATION_DEPTH = 2;
 
 // The threads that help one search: each searches the root on its own copy
 // of the board, iteration after iteration until told to stop, and leaves what
-// it finds in the shared transposition table; every other one runs a ply
-// ahead, so that the deciding thread finds deeper results waiting.
+// it finds in the shared transposition table.
+//
+// The first helper searches the depth the deciding thread searches, every
+// other one a ply deeper, the rest alternate. Threads on one depth race:
+// each finds in the table the subtrees the other has finished, and the
+// search moves on as soon as either is through (the deciding thread then
+// takes the helper's finished iteration, below). A helper that falls behind
+// the deciding thread drops its iteration, whose results the deciding
+// thread could no longer use, and catches up. Keeping every helper a ply
+// ahead instead was slower: the deciding thread's iterations grew.
 class HelperThreads {
 public:
-    explicit HelperThreads(int count) : count(count) {}
+    // `count` helpers that search no deeper than `maxDepth`.
+    HelperThreads(int count, int maxDepth) : count(count), maxDepth(maxDepth) {}
     ~HelperThreads() { stop(); }
     HelperThreads(const HelperThreads&) = delete;
     HelperThreads& operator=(const HelperThreads&) = delete;
 
     // Starts the helpers on copies of `root`; as many as the system allows.
     void start(const ChessBoard* root, const timeval& searchStart);
+    // Tells the helpers the depth the deciding thread now searches.
+    void follow(int depth) { deciderDepth.store(depth, std::memory_order_relaxed); }
+    // A helper's iteration as deep as the one the deciding thread searches,
+    // finished before it; its exact score is in the table.
+    struct FinishedIteration {
+        int depth, score;
+    };
+    std::optional<FinishedIteration> finishedFirst() const;
     // Ends every helper and waits for it, so that none touches the table after.
     void stop();
     // The nodes all helpers have searched so far.
@@ -59,13 +77,19 @@ private:
         std::thread thread;
     };
     int count;
+    int maxDepth;
     std::atomic<bool> stopping{false};
+    std::atomic<int> deciderDepth{FIRST_ITERATION_DEPTH};
+    std::atomic<u64> deepestFinished{0};
     std::vector<std::unique_ptr<Helper>> running;
     search_statistics stopped;
 };
 
-static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int firstDepth,
+static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int lead,
                        timeval searchStart);
+
+// Ends the deciding thread's iteration when a helper has finished it first.
+class HelperFinishedFirst {};
 
 static void addCounters(search_statistics& total, const search_statistics& part) {
     total.nodes += part.nodes;
@@ -77,19 +101,46 @@ static void addCounters(search_statistics& total, const search_statistics& part)
 
 void HelperThreads::start(const ChessBoard* root, const timeval& searchStart) {
     stopping.store(false, std::memory_order_relaxed);
+    follow(FIRST_ITERATION_DEPTH);
+    deepestFinished.store(0, std::memory_order_relaxed);
     for (int i = 0; i < count; i++) {
         auto helper = std::make_unique<Helper>();
         helper->board = newChessBoard();
         memcpy(static_cast<void*>(helper->board.get()), root, sizeof(ChessBoard));
         helper->link.stop = &stopping;
-        int firstDepth = FIRST_ITERATION_DEPTH + (i % 2 == 0 ? 1 : 0);
+        helper->link.deciderDepth = &deciderDepth;
+        helper->link.deepestFinished = &deepestFinished;
+        helper->link.maxDepth = maxDepth;
+        int lead = i % 2;
         try {
-            helper->thread = std::thread(helpSearch, helper->board.get(), &helper->link, &helper->stats, firstDepth,
+            helper->thread = std::thread(helpSearch, helper->board.get(), &helper->link, &helper->stats, lead,
                                          searchStart);
         } catch (const std::system_error&) {
             return;  // the search goes on with the helpers it has
         }
         running.push_back(std::move(helper));
+    }
+}
+
+// A finished iteration in one word, so that its depth and score are read
+// together: the depth above the score.
+static u64 packIteration(int depth, int score) { return (u64)(uint32_t)depth << 32 | (uint32_t)score; }
+
+std::optional<HelperThreads::FinishedIteration> HelperThreads::finishedFirst() const {
+    if (running.empty()) return std::nullopt;
+    u64 finished = deepestFinished.load(std::memory_order_relaxed);
+    int depth = (int)(finished >> 32);
+    if (depth < deciderDepth.load(std::memory_order_relaxed)) return std::nullopt;
+    return FinishedIteration{depth, (int)(uint32_t)finished};
+}
+
+// Tells the deciding thread of a finished iteration, unless another helper
+// has finished one as deep.
+static void reportFinishedIteration(HelperLink* link, int depth, int score) {
+    u64 finished = link->deepestFinished->load(std::memory_order_relaxed);
+    while ((int)(finished >> 32) < depth &&
+           !link->deepestFinished->compare_exchange_weak(finished, packIteration(depth, score),
+                                                         std::memory_order_relaxed)) {
     }
 }
 
@@ -176,10 +227,13 @@ static void answerInputLine(search_info* info, search_statistics* stats, search_
 }
 
 void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, search_options* options) {
-    // A helper only tells its nodes and looks whether the search has ended.
-    if (info->helper) {
-        info->helper->nodes.store(stats->nodes, std::memory_order_relaxed);
-        if (info->helper->stop->load(std::memory_order_relaxed)) throw TimeoutException();
+    // A helper only tells its nodes and looks whether the search has ended
+    // or the deciding thread has caught up with its iteration.
+    if (HelperLink* link = info->helper) {
+        link->nodes.store(stats->nodes, std::memory_order_relaxed);
+        if (link->stop->load(std::memory_order_relaxed) ||
+            link->deciderDepth->load(std::memory_order_relaxed) > link->depth)
+            throw TimeoutException();
         return;
     }
     // Every line already waiting is answered now, so that a "stop" behind
@@ -189,6 +243,9 @@ void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, sear
         answerInputLine(info, stats, options);
         if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
     }
+    // Before the clock: a helper's finished iteration is worth taking even
+    // when the time is up.
+    if (info->helpers && info->helpers->finishedFirst()) throw HelperFinishedFirst();
     if (options->maxNodes > 0 && nodesOfAllThreads(info, *stats) >= options->maxNodes) throw TimeoutException();
     if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
 }
@@ -587,20 +644,27 @@ static int searchEvaluatedQuiescentNode(ChessBoard* board, int e, int alpha, int
 
 // ---- Iterative deepening ----
 
-// A helper's search: full-window iterations from `firstDepth` on, until the
-// deciding thread's search ends; their results reach it through the table.
-static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int firstDepth,
+// A helper's search: full-window iterations, each `lead` plies deeper than
+// the deciding thread's current one (and deeper than the helper's last),
+// until the deciding thread's search ends or the depth bound is reached. Their results
+// reach the deciding thread through the table; the full window gives the
+// root an exact score, which the deciding thread can take whatever its own
+// window.
+static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int lead,
                        timeval searchStart) {
     timeToNextCheck = TIME_CHECK_INTERVAL;
     search_options options = fixedDepthSearchOptions(0);
     search_info info{searchStart, false, link, nullptr};
-    try {
-        for (int depth = firstDepth; depth <= MAX_ITERATION_DEPTH; depth++) {
-            info.nullMoveInProgress = false;
-            alphaBetaSearch(board, (short)depth, (short)depth, 0, true, -INFINITE_SCORE, INFINITE_SCORE, &info, stats,
-                            &options);
+    while (!link->stop->load(std::memory_order_relaxed)) {
+        link->depth = std::max(link->depth + 1, link->deciderDepth->load(std::memory_order_relaxed) + lead);
+        if (link->depth > link->maxDepth) break;
+        info.nullMoveInProgress = false;
+        try {
+            int score = alphaBetaSearch(board, (short)link->depth, (short)link->depth, 0, true, -INFINITE_SCORE,
+                                        INFINITE_SCORE, &info, stats, &options);
+            reportFinishedIteration(link, link->depth, score);
+        } catch (TimeoutException&) {
         }
-    } catch (TimeoutException&) {
     }
     link->nodes.store(stats->nodes, std::memory_order_relaxed);
 }
@@ -660,12 +724,25 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         timeval iterationStart;
         getCurrentTime(&iterationStart);
         search_info info{*searchStart, false, nullptr, &helpers};
+        helpers.follow(depth);
         timeToNextCheck = TIME_CHECK_INTERVAL;
         int alpha = haveScore ? lastScore - 50 : -INFINITE_SCORE;
         int beta = haveScore ? lastScore + 50 : INFINITE_SCORE;
-        int score =
-            alphaBetaSearch(board, (short)depth, (short)depth, 0, true, alpha, beta, &info, &statistics, options);
-        if ((score == alpha && alpha != -INFINITE_SCORE) || (score == beta && beta != INFINITE_SCORE)) {
+        int score;
+        bool takenFromHelper = false;
+        try {
+            score = alphaBetaSearch(board, (short)depth, (short)depth, 0, true, alpha, beta, &info, &statistics,
+                                    options);
+        } catch (const HelperFinishedFirst&) {
+            // The helper's exact score stands for this iteration, and its
+            // line starts at the root's table entry, which it wrote last.
+            auto finished = *helpers.finishedFirst();
+            depth = finished.depth;
+            score = finished.score;
+            takenFromHelper = true;
+        }
+        if (!takenFromHelper &&
+            ((score == alpha && alpha != -INFINITE_SCORE) || (score == beta && beta != INFINITE_SCORE))) {
             haveScore = false;
             depth--;
             continue;
@@ -708,7 +785,8 @@ int searchWithStatistics(ChessBoard* board, search_options* options, search_stat
     getCurrentTime(&searchStart);
     evaluateBoard<false>(board);
     Move bestMove = 0;
-    HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1));
+    int maxDepth = options->maxDepth > 0 ? std::min(options->maxDepth, MAX_ITERATION_DEPTH) : MAX_ITERATION_DEPTH;
+    HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1), maxDepth);
     if (firstLegalMove(board) != 0) {
         helpers.start(board, searchStart);
         try {

@@ -63,9 +63,17 @@ const int MIN_SEARCH_THREADS = 1;
 const int MAX_SEARCH_THREADS = 256;
 
 // What ties a helper thread to the search it helps: the signal that ends it,
-// and the nodes it has searched so far, for the reports of the whole search.
+// the depth the deciding thread is searching, where it tells of the
+// iterations it finishes, and the nodes it has searched so far, for the
+// reports of the whole search.
 struct HelperLink {
     const std::atomic<bool>* stop = nullptr;
+    const std::atomic<int>* deciderDepth = nullptr;
+    std::atomic<u64>* deepestFinished = nullptr;
+    // The deepest iteration the search may run.
+    int maxDepth = 0;
+    // The depth of the helper's own iteration; only the helper touches it.
+    int depth = 0;
     std::atomic<u64> nodes{0};
 };
 class HelperThreads;

@@ -44,6 +44,7 @@ struct SearchOutcome {
     Move move;
     search_statistics stats;
     std::vector<u64> reportedNodes;
+    std::vector<int> reportedDepths;
 };
 
 SearchOutcome searchAndCheck(const char* fen, search_options options, int threads) {
@@ -52,8 +53,10 @@ SearchOutcome searchAndCheck(const char* fen, search_options options, int thread
     auto before = loadBoard(fen);
     options.threads = threads;
     options.printStatistics = false;
-    options.iterationListener = [&](int, int, MoveLinkedList&, const search_statistics& stats, double) {
+    options.iterationListener = [&](int depth, int, MoveLinkedList& line, const search_statistics& stats, double) {
         outcome.reportedNodes.push_back(stats.nodes);
+        outcome.reportedDepths.push_back(depth);
+        EXPECT_GT(line.size(), 0) << "every reported iteration has a line";
     };
     outcome.move = searchWithStatistics(board.get(), &options, &outcome.stats);
     SCOPED_TRACE(testing::Message() << threads << " threads, " << fen);
@@ -62,8 +65,10 @@ SearchOutcome searchAndCheck(const char* fen, search_options options, int thread
     EXPECT_EQ(board->zobristHashKey, before->zobristHashKey);
     EXPECT_EQ(memcmp(board->boardContents, before->boardContents, sizeof(board->boardContents)), 0);
     EXPECT_FALSE(transpositionTable.getKey(board->zobristHashKey)) << "the table is emptied after the search";
-    for (size_t i = 1; i < outcome.reportedNodes.size(); i++)
+    for (size_t i = 1; i < outcome.reportedNodes.size(); i++) {
         EXPECT_GE(outcome.reportedNodes[i], outcome.reportedNodes[i - 1]);
+        EXPECT_GE(outcome.reportedDepths[i], outcome.reportedDepths[i - 1]);
+    }
     if (!outcome.reportedNodes.empty()) {
         EXPECT_GE(outcome.stats.nodes, outcome.reportedNodes.back());
     }
@@ -77,7 +82,10 @@ TEST(ThreadedSearch, DepthLimitedSearchesAnswerLegalMovesAndCountEveryThreadsNod
         for (const char* fen : POSITIONS) {
             SearchOutcome many = searchAndCheck(fen, fixedDepthSearchOptions(4), threads);
             EXPECT_NE(many.move, 0) << threads << " threads, " << fen;
-            EXPECT_FALSE(many.reportedNodes.empty()) << threads << " threads, " << fen;
+            ASSERT_FALSE(many.reportedNodes.empty()) << threads << " threads, " << fen;
+            // A helper that finishes an iteration first hands it over, but
+            // none goes past the depth asked for.
+            EXPECT_LE(many.reportedDepths.back(), 4) << threads << " threads, " << fen;
         }
     }
     SearchOutcome mate = searchAndCheck(POSITIONS[2], fixedDepthSearchOptions(6), 4);
