@@ -26,6 +26,10 @@
 #   --pgn FILE            append the games to FILE as well
 #   --ponder on|off       both engines think on their opponent's time
 #                         (default off)
+#   --engine-cores N      xboard tells zorv to search on N threads ("cores
+#                         N") at the start of every game
+#   --opponent-cores N    the same for the opponent; without these options
+#                         xboard tells both engines 1 (its -smpCores)
 #
 # Exit status: 0 when the match was played (whatever its result), 1 when it
 # could not be played to its end, 2 for a usage error or a missing tool.
@@ -48,6 +52,8 @@ INCREMENT=""
 SEARCH_TIME=""
 MAX_MOVES=0
 PGN_COPY=""
+ENGINE_CORES=""
+OPPONENT_CORES=""
 PAUSE_AND_START_SECONDS=40   # per game, besides the clocks
 
 usage() {
@@ -69,12 +75,15 @@ while [ $# -gt 0 ]; do
         --st) SEARCH_TIME=$2 ;;
         --max-moves) MAX_MOVES=$2 ;;
         --pgn) PGN_COPY=$2 ;;
+        --engine-cores) ENGINE_CORES=$2 ;;
+        --opponent-cores) OPPONENT_CORES=$2 ;;
         --ponder) case "$2" in on) GUI_PONDER=true ;; off) GUI_PONDER=false ;; *) usage ;; esac ;;
         *) usage ;;
     esac
     shift 2
 done
 [[ "$GAMES" =~ ^[1-9][0-9]*$ ]] || usage
+for cores in "$ENGINE_CORES" "$OPPONENT_CORES"; do [[ "$cores" =~ ^([1-9][0-9]*)?$ ]] || usage; done
 ENGINE=$(realpath -e -- "$ENGINE" 2>/dev/null) || { echo "engine not found (build it with make)" >&2; exit 2; }
 if [ -n "$GUI_BOOK" ]; then
     GUI_BOOK=$(realpath -e -- "$GUI_BOOK" 2>/dev/null) || { echo "GUI book not found" >&2; exit 2; }
@@ -94,10 +103,16 @@ gui_add_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_
 # Engines are taken to have books of their own unless told otherwise.
 [ -z "$GUI_BOOK" ] || XBOARD_ARGS+=(-usePolyglotBook true -polyglotBook "$GUI_BOOK" -bookDepth "$GUI_BOOK_DEPTH"
     -firstHasOwnBookUCI false -secondHasOwnBookUCI false)
+# xboard sends every engine that takes "cores" the same number, before the
+# string that starts each game; a number of an engine's own follows it there.
+coresAtGameStart() { echo "new\nrandom\ncores $1\n"; }
+[ -z "$ENGINE_CORES" ] || XBOARD_ARGS+=(-firstInitString "$(coresAtGameStart "$ENGINE_CORES")")
+[ -z "$OPPONENT_CORES" ] || XBOARD_ARGS+=(-secondInitString "$(coresAtGameStart "$OPPONENT_CORES")")
 GAME_SECONDS=$(gui_game_seconds_bound "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME" "$MAX_MOVES")
 DEADLINE=$((GAMES * (GAME_SECONDS + PAUSE_AND_START_SECONDS)))
 
-echo "match: zorv${ENGINE_ARGUMENTS:+ $ENGINE_ARGUMENTS} vs $OPPONENT, $GAMES games," \
+echo "match: zorv${ENGINE_ARGUMENTS:+ $ENGINE_ARGUMENTS}${ENGINE_CORES:+ (cores $ENGINE_CORES)}" \
+    "vs $OPPONENT${OPPONENT_CORES:+ (cores $OPPONENT_CORES)}, $GAMES games," \
     "$(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME")," \
     "pondering $([ "$GUI_PONDER" = true ] && echo on || echo off)"
 [ -z "$GUI_BOOK" ] || echo "xboard plays both sides from the book $GUI_BOOK to move $GUI_BOOK_DEPTH"

@@ -48,43 +48,6 @@ pinToOneCore
 # The engines run in a directory of their own, away from any opening book.
 cd "$work"
 
-# The processor time of this shell's finished children, in seconds. `times`
-# runs in this shell, not in a subshell, which has children of its own.
-childrenSeconds() {
-    times >"$work/times"
-    awk 'NR == 2 {
-        total = 0
-        for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
-        printf "%.3f\n", total
-    }' "$work/times"
-}
-
-# toDepth ENGINE DEPTH FEN: runs the engine until it completes DEPTH and
-# prints the added iteration seconds, the processor seconds, and the node
-# count and line of that iteration.
-toDepth() {
-    local engine="$1" depth="$2" fen="$3" centiseconds=0 answer="" before after
-    local iteration score time nodes line
-    childrenSeconds >"$work/before"
-    coproc ENGINE { exec "$engine" --tactics --random 1 --timeout 100000 --fen "$fen" 2>&1 >/dev/null; }
-    local pid="$ENGINE_PID"
-    while read -r -u "${ENGINE[0]}" iteration score time nodes line; do
-        [[ "$iteration" =~ ^[0-9]+$ && "$time" =~ ^[0-9]+$ ]] || continue
-        centiseconds=$((centiseconds + time))
-        if [[ "$iteration" -eq "$depth" ]]; then
-            answer="$nodes $line"
-            break
-        fi
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    childrenSeconds >"$work/after"
-    before="$(cat "$work/before")" after="$(cat "$work/after")"
-    [[ -n "$answer" ]] || { echo "$engine never completed depth $depth of $fen" >&2; exit 1; }
-    awk -v c="$centiseconds" -v b="$before" -v a="$after" -v rest="$answer" \
-        'BEGIN { printf "%.2f %.3f %s\n", c / 100, a - b, rest }'
-}
-
 echo "old: $rev   new: ${NEW_ZORV:-working tree}   runs: $runs, alternating"
 printf '%-12s %9s %9s %6s %9s %9s %6s  %s\n' position "old iter" "new iter" ratio "old cpu" "new cpu" ratio nodes
 status=0
@@ -96,7 +59,7 @@ for entry in "${cases[@]}"; do
         for side in old new; do
             engine="$old"
             [[ "$side" == new ]] && engine="$new"
-            read -r iter cpu answer <<<"$(toDepth "$engine" "$depth" "$fen")"
+            read -r iter _ cpu answer <<<"$(toDepth "$engine" "$depth" "$fen")"
             echo "$iter" >>"$work/$side.iter"
             echo "$cpu" >>"$work/$side.cpu"
             echo "$answer" >>"$work/$side.answers"
@@ -114,7 +77,7 @@ for entry in "${cases[@]}"; do
     logIteration="$(awk -v s="$logIteration" -v r="$ri" 'BEGIN { print s + log(r) }')"
     logCpu="$(awk -v s="$logCpu" -v r="$rc" 'BEGIN { print s + log(r) }')"
     printf '%-12s %8.2fs %8.2fs %6.2f %8.2fs %8.2fs %6.2f  %s\n' "depth $depth" "$oi" "$ni" "$ri" "$oc" "$nc" "$rc" \
-        "$(head -n 1 "$work/new.answers" | awk '{ print $1 }')"
+        "$(head -n 1 "$work/new.answers" | awk '{ print $2 }')"
 done
 awk -v i="$logIteration" -v c="$logCpu" -v n="${#cases[@]}" \
     'BEGIN { printf "geometric mean of the ratios: %.2f (iteration times), %.2f (processor time)\n", exp(i / n), exp(c / n) }'

@@ -46,3 +46,47 @@ median() {
 
 # a / b with two decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+# The processor time of this shell's finished children, in seconds. `times`
+# runs in this shell, not in a subshell, which has children of its own.
+# Needs a scratch directory in $work.
+childrenSeconds() {
+    times >"$work/times"
+    awk 'NR == 2 {
+        total = 0
+        for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
+        printf "%.3f\n", total
+    }' "$work/times"
+}
+
+# toDepth ENGINE DEPTH FEN [ARGUMENT...]: runs the engine in tactics mode
+# (hash seed 1, with the extra arguments) until it reports an iteration of
+# DEPTH or deeper (with helper threads a report can skip a depth), and
+# prints the added iteration seconds, the wall seconds, the processor
+# seconds, and the depth, node count and line of that iteration. Needs a
+# scratch directory in $work.
+toDepth() {
+    local engine="$1" depth="$2" fen="$3" centiseconds=0 answer="" before after start end
+    shift 3
+    local iteration score time nodes line
+    childrenSeconds >"$work/before"
+    start="$EPOCHREALTIME"
+    coproc ENGINE { exec "$engine" --tactics --random 1 --timeout 100000 "$@" --fen "$fen" 2>&1 >/dev/null; }
+    local pid="$ENGINE_PID"
+    while read -r -u "${ENGINE[0]}" iteration score time nodes line; do
+        [[ "$iteration" =~ ^[0-9]+$ && "$time" =~ ^[0-9]+$ ]] || continue
+        centiseconds=$((centiseconds + time))
+        if [[ "$iteration" -ge "$depth" ]]; then
+            end="$EPOCHREALTIME"
+            answer="$iteration $nodes $line"
+            break
+        fi
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    childrenSeconds >"$work/after"
+    before="$(cat "$work/before")" after="$(cat "$work/after")"
+    [[ -n "$answer" ]] || { echo "$engine never completed depth $depth of $fen" >&2; exit 1; }
+    awk -v c="$centiseconds" -v s="$start" -v e="$end" -v b="$before" -v a="$after" -v rest="$answer" \
+        'BEGIN { printf "%.2f %.3f %.3f %s\n", c / 100, e - s, a - b, rest }'
+}
