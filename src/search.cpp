@@ -64,6 +64,8 @@ public:
     std::optional<FinishedIteration> finishedFirst() const;
     // Ends every helper and waits for it, so that none touches the table after.
     void stop();
+    // What the threads are searching right now; none without helpers.
+    BusyPositions* busy() const { return running.empty() ? nullptr : busyPositions.get(); }
     // The nodes all helpers have searched so far.
     u64 nodes() const;
     // Adds the counters of every helper stopped so far to `total`.
@@ -82,6 +84,7 @@ private:
     std::atomic<int> deciderDepth{FIRST_ITERATION_DEPTH};
     std::atomic<u64> deepestFinished{0};
     std::vector<std::unique_ptr<Helper>> running;
+    std::unique_ptr<BusyPositions> busyPositions;
     search_statistics stopped;
 };
 
@@ -103,6 +106,7 @@ void HelperThreads::start(const ChessBoard* root, const timeval& searchStart) {
     stopping.store(false, std::memory_order_relaxed);
     follow(FIRST_ITERATION_DEPTH);
     deepestFinished.store(0, std::memory_order_relaxed);
+    if (count > 0 && !busyPositions) busyPositions = std::make_unique<BusyPositions>();
     for (int i = 0; i < count; i++) {
         auto helper = std::make_unique<Helper>();
         helper->board = newChessBoard();
@@ -110,6 +114,7 @@ void HelperThreads::start(const ChessBoard* root, const timeval& searchStart) {
         helper->link.stop = &stopping;
         helper->link.deciderDepth = &deciderDepth;
         helper->link.deepestFinished = &deepestFinished;
+        helper->link.busy = busyPositions.get();
         helper->link.maxDepth = maxDepth;
         int lead = i % 2;
         try {
@@ -420,6 +425,56 @@ private:
     Move move;
 };
 
+// ---- Moves another thread is searching ----
+
+// Below this depth a thread never puts a move off: the subtrees are too small
+// for two threads to get in each other's way.
+static const int DEFER_MIN_DEPTH = 3;
+// The most moves a node puts off.
+static const int MAX_DEFERRED_MOVES = 32;
+
+// The moves of a node that a thread put off because another thread was
+// searching their positions. They come after the picker's other moves, when
+// the other thread has often left their scores in the table.
+struct DeferredMoves {
+    Move moves[MAX_DEFERRED_MOVES];
+    int count = 0, next = 0;
+    bool pickerDone = false;
+
+    bool canPutOff() const { return !pickerDone && count < MAX_DEFERRED_MOVES; }
+    void putOff(Move move) { moves[count++] = move; }
+};
+
+// The next move a node searches: the picker's, then the ones put off.
+static inline Move nextMoveToSearch(ChessBoard* board, int ply, DeferredMoves& deferred) {
+    if (!deferred.pickerDone) {
+        if (board->nextMovePhase[ply] != PICKER_EXHAUSTED) {
+            Move move = getNextMove(board, board->whiteToMove, false, ply);
+            if (move != NO_MOVE) return move;
+        }
+        deferred.pickerDone = true;
+    }
+    return deferred.next < deferred.count ? deferred.moves[deferred.next++] : NO_MOVE;
+}
+
+// Marks a position busy while this thread searches it, until the search of
+// it ends, also by an exception.
+class BusyMark {
+public:
+    BusyMark(BusyPositions* busy, u64 key) : busy(busy), key(key) {
+        if (busy) busy->enter(key);
+    }
+    ~BusyMark() {
+        if (busy) busy->leave(key);
+    }
+    BusyMark(const BusyMark&) = delete;
+    BusyMark& operator=(const BusyMark&) = delete;
+
+private:
+    BusyPositions* busy;
+    u64 key;
+};
+
 static void storeScore(u64 key, int move, int depth, int score, short flag, search_statistics* stats) {
     transpositionTable.recordHash(key, move, (short)depth, (short)score, flag, stats);
 }
@@ -523,14 +578,21 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
 
     short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
     bool legalFound = false, repetition = false;
-    Move bestMove = 0;
+    Move bestMove = 0, move;
+    // With helpers, a move after the first whose position another thread is
+    // searching waits until the node's other moves are through.
+    BusyPositions* busy = depth >= DEFER_MIN_DEPTH ? info->busy : nullptr;
+    DeferredMoves deferred;
     board->nextMovePhase[ply] = PICKER_START;
-    while (board->nextMovePhase[ply] != PICKER_EXHAUSTED) {
-        Move move = getNextMove(board, board->whiteToMove, false, ply);
-        if (move == NO_MOVE) break;
+    while ((move = nextMoveToSearch(board, ply, deferred)) != NO_MOVE) {
         makeMoveAndPrefetch(board, move);
         MadeMoveGuard made(board, move);
         if (isNotPawnMoveOrCapture(move) && checkForRepetition(board)) repetition = true;
+        if (busy && legalFound && deferred.canPutOff() && busy->busy(board->zobristHashKey)) {
+            deferred.putOff(move);
+            made.takeBack();
+            continue;
+        }
         stats->nodes++;
         if (isKingInCheck(board, ownKing)) {
             made.takeBack();
@@ -540,6 +602,7 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
         u64 nodesBefore = stats->nodes;
         legalFound = true;
         info->nullMoveInProgress = false;
+        BusyMark searching(busy, board->zobristHashKey);
         int v = -alphaBetaSearch(board, iterationDepth, (short)childDepth, ply + 1, false, -beta, -alpha, info,
                                  stats, options);
         board->searchDepth = depth;
@@ -654,7 +717,7 @@ static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* s
                        timeval searchStart) {
     timeToNextCheck = TIME_CHECK_INTERVAL;
     search_options options = fixedDepthSearchOptions(0);
-    search_info info{searchStart, false, link, nullptr};
+    search_info info{searchStart, false, link, nullptr, link->busy};
     while (!link->stop->load(std::memory_order_relaxed)) {
         link->depth = std::max(link->depth + 1, link->deciderDepth->load(std::memory_order_relaxed) + lead);
         if (link->depth > link->maxDepth) break;
@@ -723,7 +786,7 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         depth++;
         timeval iterationStart;
         getCurrentTime(&iterationStart);
-        search_info info{*searchStart, false, nullptr, &helpers};
+        search_info info{*searchStart, false, nullptr, &helpers, helpers.busy()};
         helpers.follow(depth);
         timeToNextCheck = TIME_CHECK_INTERVAL;
         int alpha = haveScore ? lastScore - 50 : -INFINITE_SCORE;

@@ -2,6 +2,7 @@
 // search records with the clock and time-out check, and the statistics line.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -62,6 +63,21 @@ search_options fixedDepthSearchOptions(int depth);
 const int MIN_SEARCH_THREADS = 1;
 const int MAX_SEARCH_THREADS = 256;
 
+// The positions the threads of one search are searching right now, one slot
+// per key's low bits; a slot another position took over only makes a thread
+// miss a busy position.
+class BusyPositions {
+public:
+    bool busy(u64 key) const { return slot(key).load(std::memory_order_relaxed) == key; }
+    void enter(u64 key) { slot(key).store(key, std::memory_order_relaxed); }
+    void leave(u64 key) { slot(key).compare_exchange_strong(key, 0, std::memory_order_relaxed); }
+
+private:
+    static const int SLOTS = 1 << 14;
+    std::atomic<u64>& slot(u64 key) const { return slots[key & (SLOTS - 1)]; }
+    mutable std::array<std::atomic<u64>, SLOTS> slots{};
+};
+
 // What ties a helper thread to the search it helps: the signal that ends it,
 // the depth the deciding thread is searching, where it tells of the
 // iterations it finishes, and the nodes it has searched so far, for the
@@ -70,6 +86,7 @@ struct HelperLink {
     const std::atomic<bool>* stop = nullptr;
     const std::atomic<int>* deciderDepth = nullptr;
     std::atomic<u64>* deepestFinished = nullptr;
+    BusyPositions* busy = nullptr;
     // The deepest iteration the search may run.
     int maxDepth = 0;
     // The depth of the helper's own iteration; only the helper touches it.
@@ -85,6 +102,8 @@ struct search_info {
     HelperLink* helper = nullptr;
     // Set in the deciding thread of a search with helpers.
     const HelperThreads* helpers = nullptr;
+    // Set in every thread of a search with helpers.
+    BusyPositions* busy = nullptr;
 };
 
 struct search_statistics {
