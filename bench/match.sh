@@ -23,6 +23,9 @@
 #   --inc SEC             seconds added after every move (replaces --mps)
 #   --st SEC              a fixed time per move instead of a clock
 #   --max-moves N         adjudicate a draw after move N (default 0: never)
+#   --resign-score CP     adjudicate a loss once both engines have scored the
+#                         game at least CP centipawns against the same side
+#                         for 6 plies in a row (default 0: never)
 #   --pgn FILE            append the games to FILE as well
 #   --ponder on|off       both engines think on their opponent's time
 #                         (default off)
@@ -51,6 +54,7 @@ MOVES_PER_SESSION=40
 INCREMENT=""
 SEARCH_TIME=""
 MAX_MOVES=0
+RESIGN_SCORE=0
 PGN_COPY=""
 ENGINE_CORES=""
 OPPONENT_CORES=""
@@ -74,6 +78,7 @@ while [ $# -gt 0 ]; do
         --inc) INCREMENT=$2 ;;
         --st) SEARCH_TIME=$2 ;;
         --max-moves) MAX_MOVES=$2 ;;
+        --resign-score) RESIGN_SCORE=$2 ;;
         --pgn) PGN_COPY=$2 ;;
         --engine-cores) ENGINE_CORES=$2 ;;
         --opponent-cores) OPPONENT_CORES=$2 ;;
@@ -83,6 +88,7 @@ while [ $# -gt 0 ]; do
     shift 2
 done
 [[ "$GAMES" =~ ^[1-9][0-9]*$ ]] || usage
+[[ "$RESIGN_SCORE" =~ ^[0-9]+$ ]] || usage
 for cores in "$ENGINE_CORES" "$OPPONENT_CORES"; do [[ "$cores" =~ ^([1-9][0-9]*)?$ ]] || usage; done
 ENGINE=$(realpath -e -- "$ENGINE" 2>/dev/null) || { echo "engine not found (build it with make)" >&2; exit 2; }
 if [ -n "$GUI_BOOK" ]; then
@@ -115,9 +121,11 @@ echo "match: zorv${ENGINE_ARGUMENTS:+ $ENGINE_ARGUMENTS}${ENGINE_CORES:+ (cores 
     "vs $OPPONENT${OPPONENT_CORES:+ (cores $OPPONENT_CORES)}, $GAMES games," \
     "$(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME")," \
     "pondering $([ "$GUI_PONDER" = true ] && echo on || echo off)"
+[ "$RESIGN_SCORE" -eq 0 ] || echo "a game is lost once both engines score it $RESIGN_SCORE centipawns or more against the same side for 6 plies"
 [ -z "$GUI_BOOK" ] || echo "xboard plays both sides from the book $GUI_BOOK to move $GUI_BOOK_DEPTH"
 PLAYED=0
-gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES" && PLAYED=1
+gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES" \
+    -adjudicateLossThreshold "$((-RESIGN_SCORE))" && PLAYED=1
 [ "$PLAYED" -eq 1 ] || echo "the match stopped early: $GUI_ERROR"
 [ -z "$PGN_COPY" ] || cat -- "$PGN" >>"$PGN_COPY"
 
