@@ -6,7 +6,7 @@
 
 #include "movegen.h"
 #include "moveprocess.h"
-#include "search.h"
+#include "searchclock.h"
 
 PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide)
     : fen(fen),

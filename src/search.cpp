@@ -1,15 +1,7 @@
 #include "search.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
-#include <memory>
-#include <optional>
-#include <system_error>
-#include <thread>
-#include <vector>
-#include <sys/select.h>
 
 #include "eval.h"
 #include "move.h"
@@ -18,254 +10,8 @@
 #include "openbook.h"
 #include "transpositiontable.h"
 
-thread_local int timeToNextCheck = 5000;
-std::deque<std::string> analysisMessages;
-
-static const int INFINITE_SCORE = 2147483647;
-static const int TIME_CHECK_INTERVAL = 5000;
 // Deepest iteration whose plies, killer slots and rows all fit the board's per-ply rows.
 static const int MAX_ITERATION_DEPTH = MAX_PLY - 2;
-// Part of a timed search's time after which it starts no new iteration.
-static const float SOFT_TIME_LIMIT_SHARE = 0.5f;
-// The first iteration of iterative deepening.
-static const int FIRST_ITERATION_DEPTH = 2;
-
-// ---- Helper threads ----
-
-// The threads that help one search: each searches the root on its own copy
-// of the board, iteration after iteration until told to stop, and leaves what
-// it finds in the shared transposition table.
-//
-// The first helper searches the depth the deciding thread searches, every
-// other one a ply deeper, the rest alternate. Threads on one depth race:
-// each finds in the table the subtrees the other has finished, and the
-// search moves on as soon as either is through (the deciding thread then
-// takes the helper's finished iteration, below). A helper that falls behind
-// the deciding thread drops its iteration, whose results the deciding
-// thread could no longer use, and catches up. Keeping every helper a ply
-// ahead instead was slower: the deciding thread's iterations grew.
-class HelperThreads {
-public:
-    // `count` helpers that search no deeper than `maxDepth`.
-    HelperThreads(int count, int maxDepth) : count(count), maxDepth(maxDepth) {}
-    ~HelperThreads() { stop(); }
-    HelperThreads(const HelperThreads&) = delete;
-    HelperThreads& operator=(const HelperThreads&) = delete;
-
-    // Starts the helpers on copies of `root`; as many as the system allows.
-    void start(const ChessBoard* root, const timeval& searchStart);
-    // Tells the helpers the depth the deciding thread now searches.
-    void follow(int depth) { deciderDepth.store(depth, std::memory_order_relaxed); }
-    // A helper's iteration as deep as the one the deciding thread searches,
-    // finished before it; its exact score is in the table.
-    struct FinishedIteration {
-        int depth, score;
-    };
-    std::optional<FinishedIteration> finishedFirst() const;
-    // Ends every helper and waits for it, so that none touches the table after.
-    void stop();
-    // What the threads are searching right now; none without helpers.
-    BusyPositions* busy() const { return running.empty() ? nullptr : busyPositions.get(); }
-    // The nodes all helpers have searched so far.
-    u64 nodes() const;
-    // Adds the counters of every helper stopped so far to `total`.
-    void addStatistics(search_statistics& total) const;
-
-private:
-    struct Helper {
-        std::unique_ptr<ChessBoard> board;
-        search_statistics stats;
-        HelperLink link;
-        std::thread thread;
-    };
-    int count;
-    int maxDepth;
-    std::atomic<bool> stopping{false};
-    std::atomic<int> deciderDepth{FIRST_ITERATION_DEPTH};
-    std::atomic<u64> deepestFinished{0};
-    std::vector<std::unique_ptr<Helper>> running;
-    std::unique_ptr<BusyPositions> busyPositions;
-    search_statistics stopped;
-};
-
-static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int lead,
-                       timeval searchStart);
-
-// Ends the deciding thread's iteration when a helper has finished it first.
-class HelperFinishedFirst {};
-
-static void addCounters(search_statistics& total, const search_statistics& part) {
-    total.nodes += part.nodes;
-    total.cutoffs += part.cutoffs;
-    total.hashHits += part.hashHits;
-    total.hashWrites += part.hashWrites;
-    total.maxQuiescentPly = std::max(total.maxQuiescentPly, part.maxQuiescentPly);
-}
-
-void HelperThreads::start(const ChessBoard* root, const timeval& searchStart) {
-    stopping.store(false, std::memory_order_relaxed);
-    follow(FIRST_ITERATION_DEPTH);
-    deepestFinished.store(0, std::memory_order_relaxed);
-    if (count > 0 && !busyPositions) busyPositions = std::make_unique<BusyPositions>();
-    for (int i = 0; i < count; i++) {
-        auto helper = std::make_unique<Helper>();
-        helper->board = newChessBoard();
-        memcpy(static_cast<void*>(helper->board.get()), root, sizeof(ChessBoard));
-        helper->link.stop = &stopping;
-        helper->link.deciderDepth = &deciderDepth;
-        helper->link.deepestFinished = &deepestFinished;
-        helper->link.busy = busyPositions.get();
-        helper->link.maxDepth = maxDepth;
-        int lead = i % 2;
-        try {
-            helper->thread = std::thread(helpSearch, helper->board.get(), &helper->link, &helper->stats, lead,
-                                         searchStart);
-        } catch (const std::system_error&) {
-            return;  // the search goes on with the helpers it has
-        }
-        running.push_back(std::move(helper));
-    }
-}
-
-// A finished iteration in one word, so that its depth and score are read
-// together: the depth above the score.
-static u64 packIteration(int depth, int score) { return (u64)(uint32_t)depth << 32 | (uint32_t)score; }
-
-std::optional<HelperThreads::FinishedIteration> HelperThreads::finishedFirst() const {
-    if (running.empty()) return std::nullopt;
-    u64 finished = deepestFinished.load(std::memory_order_relaxed);
-    int depth = (int)(finished >> 32);
-    if (depth < deciderDepth.load(std::memory_order_relaxed)) return std::nullopt;
-    return FinishedIteration{depth, (int)(uint32_t)finished};
-}
-
-// Tells the deciding thread of a finished iteration, unless another helper
-// has finished one as deep.
-static void reportFinishedIteration(HelperLink* link, int depth, int score) {
-    u64 finished = link->deepestFinished->load(std::memory_order_relaxed);
-    while ((int)(finished >> 32) < depth &&
-           !link->deepestFinished->compare_exchange_weak(finished, packIteration(depth, score),
-                                                         std::memory_order_relaxed)) {
-    }
-}
-
-void HelperThreads::stop() {
-    stopping.store(true, std::memory_order_relaxed);
-    for (auto& helper : running) {
-        helper->thread.join();
-        addCounters(stopped, helper->stats);
-    }
-    running.clear();
-}
-
-u64 HelperThreads::nodes() const {
-    u64 total = stopped.nodes;
-    for (const auto& helper : running) total += helper->link.nodes.load(std::memory_order_relaxed);
-    return total;
-}
-
-void HelperThreads::addStatistics(search_statistics& total) const { addCounters(total, stopped); }
-
-u64 nodesOfAllThreads(search_info* info, const search_statistics& stats) {
-    return stats.nodes + (info->helpers ? info->helpers->nodes() : 0);
-}
-
-// The counters of a search for its reports: the nodes are those of all threads.
-static search_statistics reportedStatistics(search_info* info, const search_statistics& stats) {
-    search_statistics reported = stats;
-    reported.nodes = nodesOfAllThreads(info, stats);
-    return reported;
-}
-
-// ---- Clock and time-out check ----
-
-void getCurrentTime(timeval* time) { gettimeofday(time, nullptr); }
-
-double getSecondsDiff(timeval* from, timeval* to) {
-    long seconds = to->tv_sec - from->tv_sec;
-    long micros = to->tv_usec - from->tv_usec;
-    return seconds + micros / 1000000.0;
-}
-
-double getSecondsSinceSearchStarted(search_info* info) {
-    timeval now;
-    getCurrentTime(&now);
-    return getSecondsDiff(&info->startTime, &now);
-}
-
-// Lines already read into the stream's buffer count as waiting input too.
-bool checkForInputDuringSearch() {
-    if (std::cin.rdbuf()->in_avail() > 0) return true;
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fileno(stdin), &readable);
-    timeval zero = {0, 0};
-    return select(fileno(stdin) + 1, &readable, nullptr, nullptr, &zero) > 0;
-}
-
-bool answerAnalysisLine(const std::string* line, search_info* info, search_statistics* stats, search_options*) {
-    if (!line) {
-        // The interface has gone: end the search and the run.
-        analysisMessages.push_back("quit");
-        return true;
-    }
-    if (*line == "exit") {
-        analysisMessages.push_back("exit");
-        return true;
-    }
-    if (*line == ".") {
-        std::cout << "stat01: " << (long)(getSecondsSinceSearchStarted(info) * 100) << " "
-                  << nodesOfAllThreads(info, *stats) << std::endl;
-        return false;
-    }
-    if (line->empty()) return false;
-    std::cerr << "got " << commandExcerpt(*line) << " during analysis and did not recognize it -- quitting" << std::endl;
-    analysisMessages.push_back(*line);
-    return true;
-}
-
-// Hands one waiting line of standard input to the options' input handler.
-static void answerInputLine(search_info* info, search_statistics* stats, search_options* options) {
-    std::string line;
-    bool read = readCommandLine(std::cin, line);
-    if (options->inputHandler(read ? &line : nullptr, info, stats, options)) throw TimeoutException();
-}
-
-void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, search_options* options) {
-    // A helper only tells its nodes and looks whether the search has ended
-    // or the deciding thread has caught up with its iteration.
-    if (HelperLink* link = info->helper) {
-        link->nodes.store(stats->nodes, std::memory_order_relaxed);
-        if (link->stop->load(std::memory_order_relaxed) ||
-            link->deciderDepth->load(std::memory_order_relaxed) > link->depth)
-            throw TimeoutException();
-        return;
-    }
-    // Every line already waiting is answered now, so that a "stop" behind
-    // many other lines is not kept waiting a poll for each of them; the clock
-    // still ends the search when lines keep coming.
-    while (options->inputHandler && checkForInputDuringSearch()) {
-        answerInputLine(info, stats, options);
-        if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
-    }
-    // Before the clock: a helper's finished iteration is worth taking even
-    // when the time is up.
-    if (info->helpers && info->helpers->finishedFirst()) throw HelperFinishedFirst();
-    if (options->maxNodes > 0 && nodesOfAllThreads(info, *stats) >= options->maxNodes) throw TimeoutException();
-    if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
-}
-
-// The clock is read once every TIME_CHECK_INTERVAL search calls. Quiescence
-// calls count too: below a few alpha-beta nodes a capture-and-check sequence
-// can run to millions of nodes, and a clock that waited for the next
-// alpha-beta call would let the engine overrun its time by many seconds.
-static inline void countCallTowardsTimeCheck(ChessBoard* board, search_info* info, search_statistics* stats,
-                                             search_options* options) {
-    if (--timeToNextCheck == 0) {
-        timeToNextCheck = TIME_CHECK_INTERVAL;
-        checkTimeout(board, info, stats, options);
-    }
-}
 
 // ---- Move ordering and the move picker ----
 
@@ -707,6 +453,15 @@ static int searchEvaluatedQuiescentNode(ChessBoard* board, int e, int alpha, int
 
 // ---- Iterative deepening ----
 
+// The first helper searches the depth the deciding thread searches, every
+// other one a ply deeper, the rest alternate. Threads on one depth race:
+// each finds in the table the subtrees the other has finished, and the
+// search moves on as soon as either is through (the deciding thread then
+// takes the helper's finished iteration, below). A helper that falls behind
+// the deciding thread drops its iteration, whose results the deciding
+// thread could no longer use, and catches up. Keeping every helper a ply
+// ahead instead was slower: the deciding thread's iterations grew.
+//
 // A helper's search: full-window iterations, each `lead` plies deeper than
 // the deciding thread's current one (and deeper than the helper's last),
 // until the deciding thread's search ends or the depth bound is reached. Their results
@@ -744,21 +499,6 @@ int getMoveWithoutBook(ChessBoard* board, search_options* options) {
 }
 
 int getMoveFromSearch(ChessBoard* board, search_options* options) { return getMove_iterativeDeepening(board, options); }
-
-search_options timedSearchOptions(float seconds) {
-    search_options options;
-    options.printStatistics = true;
-    options.timeLimit = seconds;
-    options.softTimeLimit = seconds * SOFT_TIME_LIMIT_SHARE;
-    return options;
-}
-
-search_options fixedDepthSearchOptions(int depth) {
-    search_options options;
-    options.timeLimit = 1e9f;
-    options.maxDepth = depth;
-    return options;
-}
 
 bool shouldAbortIterativeDeepening(int score) { return score > FOUND_MATE_SCORE; }
 
@@ -849,7 +589,7 @@ int searchWithStatistics(ChessBoard* board, search_options* options, search_stat
     evaluateBoard<false>(board);
     Move bestMove = 0;
     int maxDepth = options->maxDepth > 0 ? std::min(options->maxDepth, MAX_ITERATION_DEPTH) : MAX_ITERATION_DEPTH;
-    HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1), maxDepth);
+    HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1), maxDepth, helpSearch);
     if (firstLegalMove(board) != 0) {
         helpers.start(board, searchStart);
         try {
@@ -863,30 +603,4 @@ int searchWithStatistics(ChessBoard* board, search_options* options, search_stat
     transpositionTable.clear();
     ancientSwitch = !ancientSwitch;
     return bestMove;
-}
-
-// ---- Principal variation and the statistics line ----
-
-void extractPV(ChessBoard* board, MoveLinkedList& line) {
-    std::set<u64> seen;
-    extractPVHelper(board, line, seen);
-}
-
-void extractPVHelper(ChessBoard* board, MoveLinkedList& line, std::set<u64>& seen) {
-    Move move = transpositionTable.getMove(board->zobristHashKey);
-    // The table does not compare keys: a move stored for another position is
-    // followed only when it is a legal move here.
-    if (move == 0 || !MoveIsLegal(board, move) || !isLegalMove(board, move)) return;
-    if (!processMove(board, move)) return;
-    line.add(move);
-    if (seen.insert(board->zobristHashKey).second) extractPVHelper(board, line, seen);
-    else line.add(NO_MOVE);
-    unprocessMove(board, move);
-}
-
-void outputStats(ChessBoard*, const search_statistics& statistics, int depth, int score, MoveLinkedList& line,
-                 double seconds, search_options* options) {
-    if (!options->printStatistics) return;
-    std::cerr << depth << " " << score << " " << (long)(seconds * 100) << " " << statistics.nodes << " "
-              << line.toMoveString() << std::endl;
 }

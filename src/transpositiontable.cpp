@@ -6,7 +6,7 @@
 #include <new>
 #include <sys/mman.h>
 
-#include "search.h"
+#include "searchrecords.h"
 
 TranspositionTable transpositionTable;
 bool ancientSwitch = false;
