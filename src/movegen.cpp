@@ -274,14 +274,16 @@ static u64 xrayAttackers(ChessBoard* board, short target, short from, bool white
     }
 }
 
-int getStaticExchangeEvaluation(ChessBoard* board, short target) {
+// The exchange on `target` that the side to move starts with the man on
+// `firstMover`, or with its smallest attacker when that is -1.
+static int exchangeOnSquare(ChessBoard* board, short target, short firstMover) {
     int gain[32];
     gain[0] = manValue(board, target);
     bool side = board->whiteToMove;
     u64 attackers = get_attacksto_bitboard(board, target);
     int d = 1;
-    while (attackers && d <= 31) {
-        short from = getSmallestAttacker(board, attackers, target, side);
+    while ((attackers || (d == 1 && firstMover != -1)) && d <= 31) {
+        short from = d == 1 && firstMover != -1 ? firstMover : getSmallestAttacker(board, attackers, target, side);
         if (from == -1) break;
         attackers &= ~MASK[from];
         gain[d] = manValue(board, from) - gain[d - 1];
@@ -291,4 +293,10 @@ int getStaticExchangeEvaluation(ChessBoard* board, short target) {
     }
     for (int j = d - 2; j >= 1; j--) gain[j - 1] = -std::max(-gain[j - 1], gain[j]);
     return gain[0];
+}
+
+int getStaticExchangeEvaluation(ChessBoard* board, short target) { return exchangeOnSquare(board, target, -1); }
+
+int getMoveExchangeEvaluation(ChessBoard* board, Move move) {
+    return exchangeOnSquare(board, (short)moveTo(move), (short)moveFrom(move));
 }

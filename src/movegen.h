@@ -19,4 +19,7 @@ extern const int mvvPriority[64];
 short getPriorityForMove_MVVLVA(ChessBoard* board, Move move);
 int getPriorityForMove_SEE(ChessBoard* board, Move move, bool white);
 int getStaticExchangeEvaluation(ChessBoard* board, short target);
+// What the side to move wins (negative: loses) on the move's target square
+// when the move starts the exchange there; a quiet move risks only its man.
+int getMoveExchangeEvaluation(ChessBoard* board, Move move);
 short getSmallestAttacker(ChessBoard* board, u64 attackers, short target, bool white);

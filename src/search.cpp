@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "eval.h"
+#include "modernsearch.h"
 #include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
@@ -498,7 +499,25 @@ int getMoveWithoutBook(ChessBoard* board, search_options* options) {
     return getMoveFromSearch(board, options);
 }
 
-int getMoveFromSearch(ChessBoard* board, search_options* options) { return getMove_iterativeDeepening(board, options); }
+const char* searchKindName(SearchKind kind) {
+    return kind == SearchKind::Modern ? MODERN_SEARCH_NAME : CLASSIC_SEARCH_NAME;
+}
+
+bool parseSearchKind(const std::string& name, SearchKind& kind) {
+    if (name == CLASSIC_SEARCH_NAME) kind = SearchKind::Classic;
+    else if (name == MODERN_SEARCH_NAME) kind = SearchKind::Modern;
+    else return false;
+    return true;
+}
+
+// The one place where the options choose the search.
+int getMoveFromSearch(ChessBoard* board, search_options* options) {
+    if (options->kind == SearchKind::Modern) {
+        search_statistics statistics;
+        return modernSearch(board, options, &statistics);
+    }
+    return getMove_iterativeDeepening(board, options);
+}
 
 bool shouldAbortIterativeDeepening(int score) { return score > FOUND_MATE_SCORE; }
 
@@ -558,7 +577,7 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
             // The helpers are held while the table is emptied under them.
             helpers.stop();
             transpositionTable.clear();
-            helpers.start(board, *searchStart);
+            helpers.start(board, *searchStart, options);
             depth--;
             // Such a retry may be too small to reach the clock check inside the search.
             if (!options->analysisMode && getSecondsSinceSearchStarted(&info) > options->timeLimit)
@@ -584,6 +603,7 @@ int getMove_iterativeDeepening(ChessBoard* board, search_options* options) {
 }
 
 int searchWithStatistics(ChessBoard* board, search_options* options, search_statistics* statistics) {
+    if (options->kind == SearchKind::Modern) return modernSearch(board, options, statistics);
     timeval searchStart;
     getCurrentTime(&searchStart);
     evaluateBoard<false>(board);
@@ -591,7 +611,7 @@ int searchWithStatistics(ChessBoard* board, search_options* options, search_stat
     int maxDepth = options->maxDepth > 0 ? std::min(options->maxDepth, MAX_ITERATION_DEPTH) : MAX_ITERATION_DEPTH;
     HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1), maxDepth, helpSearch);
     if (firstLegalMove(board) != 0) {
-        helpers.start(board, searchStart);
+        helpers.start(board, searchStart, options);
         try {
             deepen(board, options, &searchStart, *statistics, bestMove, helpers);
         } catch (TimeoutException&) {

@@ -34,6 +34,13 @@ bool movePushesPawnToSeventhRank(ChessBoard* board, int move, bool white);
 bool movePushesPawnToSixthRank(ChessBoard* board, int move, bool white);
 bool shouldDoNullMove(ChessBoard* board, search_info* info);
 
+// The names of the searches, as the command line and the protocols give them.
+const char* const CLASSIC_SEARCH_NAME = "classic";
+const char* const MODERN_SEARCH_NAME = "modern";
+const char* searchKindName(SearchKind kind);
+// False when the name is neither search's.
+bool parseSearchKind(const std::string& name, SearchKind& kind);
+
 // Iterative deepening.
 int getMove(ChessBoard* board, search_options* options);
 // The move that getMove gives when the book does not know the position.

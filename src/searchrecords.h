@@ -18,6 +18,7 @@ struct search_options;
 struct HelperLink;
 class HelperThreads;
 class BusyPositions;
+class ModernTable;
 
 // Answers one line that arrived on standard input while a search runs
 // (nullptr at the end of input); true ends the search.
@@ -51,12 +52,16 @@ struct search_options {
     // calling thread decides the move, the others only fill the table.
     int threads;
     SearchKind kind;
+    // The table the modern search keeps from one search to the next; a
+    // search without one has a table of its own for its duration.
+    ModernTable* modernTable;
     // Standard input is polled during the search only when this is set.
     SearchInputHandler inputHandler;
     IterationListener iterationListener;
     search_options()
         : analysisMode(false), printStatistics(false), printRootMoves(false), timeLimit(0), maxDepth(0),
-          softTimeLimit(0), maxNodes(0), threads(1), kind(SearchKind::Classic) {}
+          softTimeLimit(0), maxNodes(0), threads(1), kind(SearchKind::Classic),
+          modernTable(nullptr) {}
 };
 
 // A search for the move to play within `seconds`, reporting each iteration

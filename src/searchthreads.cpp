@@ -13,7 +13,7 @@ void addCounters(search_statistics& total, const search_statistics& part) {
     total.maxQuiescentPly = std::max(total.maxQuiescentPly, part.maxQuiescentPly);
 }
 
-void HelperThreads::start(const ChessBoard* root, const timeval& searchStart) {
+void HelperThreads::start(const ChessBoard* root, const timeval& searchStart, const search_options* options) {
     stopping.store(false, std::memory_order_relaxed);
     follow(FIRST_ITERATION_DEPTH);
     deepestFinished.store(0, std::memory_order_relaxed);
@@ -27,6 +27,7 @@ void HelperThreads::start(const ChessBoard* root, const timeval& searchStart) {
         helper->link.deepestFinished = &deepestFinished;
         helper->link.busy = busyPositions.get();
         helper->link.maxDepth = maxDepth;
+        helper->link.options = options;
         int lead = i % 2;
         try {
             helper->thread = std::thread(search, helper->board.get(), &helper->link, &helper->stats, lead,

@@ -40,6 +40,9 @@ struct HelperLink {
     const std::atomic<int>* deciderDepth = nullptr;
     std::atomic<u64>* deepestFinished = nullptr;
     BusyPositions* busy = nullptr;
+    // The options of the search helped; only what stays the same during the
+    // search may be read.
+    const search_options* options = nullptr;
     // The deepest iteration the search may run.
     int maxDepth = 0;
     // The depth of the helper's own iteration; only the helper touches it.
@@ -66,7 +69,7 @@ public:
     HelperThreads& operator=(const HelperThreads&) = delete;
 
     // Starts the helpers on copies of `root`; as many as the system allows.
-    void start(const ChessBoard* root, const timeval& searchStart);
+    void start(const ChessBoard* root, const timeval& searchStart, const search_options* options);
     // Tells the helpers the depth the deciding thread now searches.
     void follow(int depth) { deciderDepth.store(depth, std::memory_order_relaxed); }
     // A helper's iteration as deep as the one the deciding thread searches,

@@ -33,8 +33,9 @@ bool matchesExpectedMoves(const std::string& expectedMoves, Move move) {
     return false;
 }
 
-TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads)
-    : fen(fen), expectedMoves(expectedMoves), successful(false), accepted(false), timeout(timeout), threads(threads) {}
+TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads, SearchKind search)
+    : fen(fen), expectedMoves(expectedMoves), successful(false), accepted(false), timeout(timeout), threads(threads),
+      search(search) {}
 
 void TacticsModule::run() {
     successful = false;
@@ -50,6 +51,7 @@ void TacticsModule::run() {
     }
     search_options options = timedSearchOptions((float)timeout);
     options.threads = threads;
+    options.kind = search;
     Move move = getMove(board.get(), &options);
     moveString = MoveToString(move);
     successful = matchesExpectedMoves(expectedMoves, move);
@@ -59,8 +61,8 @@ bool TacticsModule::wasSuccessful() { return successful; }
 
 std::string TacticsModule::getMoveString() { return moveString; }
 
-TacticsFileModule::TacticsFileModule(std::string fileName, int timeout, int threads)
-    : fileName(fileName), succeeded(0), attempted(0), failed(0), timeout(timeout), threads(threads) {}
+TacticsFileModule::TacticsFileModule(std::string fileName, int timeout, int threads, SearchKind search)
+    : fileName(fileName), succeeded(0), attempted(0), failed(0), timeout(timeout), threads(threads), search(search) {}
 
 void TacticsFileModule::run() {
     std::ifstream in(fileName);
@@ -86,7 +88,7 @@ void TacticsFileModule::run() {
                 std::string name = rest.substr(0, rest.find("\";"));
                 std::cout << name << "\t\t\t" << fen << std::endl;
                 std::cout << "expected: " << expected << " ... " << std::endl;
-                TacticsModule module(fen, expected, timeout, threads);
+                TacticsModule module(fen, expected, timeout, threads, search);
                 module.run();
                 attempted++;
                 std::cout << "received: " << module.getMoveString();

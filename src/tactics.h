@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common.h"
+#include "searchrecords.h"
 #include "zorv.h"
 
 // Whether the move is one of the accepted answers (white-space separated, in
@@ -15,7 +16,8 @@ bool matchesExpectedMoves(const std::string& expectedMoves, Move move);
 
 class TacticsModule : public Module {
 public:
-    TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads = 1);
+    TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads = 1,
+                  SearchKind search = SearchKind::Classic);
     void run() override;
     bool wasSuccessful();
     std::string getMoveString();
@@ -30,11 +32,12 @@ private:
     std::string moveString;
     int timeout;
     int threads;
+    SearchKind search;
 };
 
 class TacticsFileModule : public Module {
 public:
-    TacticsFileModule(std::string fileName, int timeout, int threads = 1);
+    TacticsFileModule(std::string fileName, int timeout, int threads = 1, SearchKind search = SearchKind::Classic);
     void run() override;
     void outputStats();
 
@@ -45,5 +48,6 @@ private:
     int failed;
     int timeout;
     int threads;
+    SearchKind search;
     std::list<std::string> incorrectAnswers;
 };

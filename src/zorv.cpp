@@ -44,6 +44,13 @@ static void checkThreads(int threads) {
                         " to " + std::to_string(MAX_SEARCH_THREADS));
 }
 
+static void checkSearch(const std::string& name) {
+    SearchKind kind;
+    if (!parseSearchKind(name, kind))
+        throw po::error("the argument for option '--search' must be " + std::string(CLASSIC_SEARCH_NAME) + " or " +
+                        MODERN_SEARCH_NAME);
+}
+
 static po::options_description buildOptions(PerftSettings& perft) {
     po::options_description general("General Options", LINE_LENGTH, MIN_DESCRIPTION);
     general.add_options()
@@ -54,7 +61,9 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("move-overhead", po::value<int>()->notifier(checkMoveOverhead),
          "Milliseconds a move costs besides its search (default 30)")
         ("hash", po::value<int>()->notifier(checkHash), "Megabytes of the transposition table (default 32)")
-        ("threads", po::value<int>()->default_value(1)->notifier(checkThreads), "Threads of each search");
+        ("threads", po::value<int>()->default_value(1)->notifier(checkThreads), "Threads of each search")
+        ("search", po::value<std::string>()->default_value(CLASSIC_SEARCH_NAME)->notifier(checkSearch),
+         "The search: classic (the default) or modern (stronger)");
     po::options_description shared("Shared Options", LINE_LENGTH, MIN_DESCRIPTION);
     shared.add_options()
         ("fen", po::value<std::string>(), "Specify FEN on command line")
@@ -82,14 +91,22 @@ static int outputUsage(const po::options_description& allOptions) {
     return 1;
 }
 
+static SearchKind chosenSearch(const po::variables_map& vm) {
+    SearchKind kind = SearchKind::Classic;
+    parseSearchKind(vm["search"].as<std::string>(), kind);
+    return kind;
+}
+
 static int runTactics(const po::variables_map& vm, const po::options_description& all, int timeout) {
     setupLogging("zorv.tactics.log");
     int threads = vm["threads"].as<int>();
+    SearchKind search = chosenSearch(vm);
     if (vm.count("file")) {
-        TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads);
+        TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads, search);
         module.run();
     } else if (vm.count("fen")) {
-        TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout, threads);
+        TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout, threads,
+                             search);
         module.run();
         if (!module.positionAccepted()) return 1;
     } else {

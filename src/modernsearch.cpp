@@ -1,0 +1,581 @@
+#include "modernsearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+#include "eval.h"
+#include "moderntable.h"
+#include "movegen.h"
+#include "movepicker.h"
+#include "moveprocess.h"
+#include "searchclock.h"
+#include "searchreport.h"
+#include "searchthreads.h"
+#include "transpositiontable.h"
+
+namespace {
+
+// Plies below the root the search may reach: the board's history keeps room
+// for twice the classic search's rows on top of a full game.
+const int MAX_SEARCH_PLY = 2 * MAX_PLY - 4;
+// Beyond every score, mates included.
+const int SCORE_INFINITE = MATE_SCORE + 1;
+// Scores beyond this are mates found in the tree, counted from the root.
+const int MATE_IN_TREE = MATE_SCORE - MAX_SEARCH_PLY - 1;
+
+// Aspiration windows: the first half-width, from this depth on.
+const int ASPIRATION_DELTA = 20;
+const int ASPIRATION_MIN_DEPTH = 4;
+// Reverse futility: a node whose evaluation beats beta by this much per ply
+// of depth left is taken as failing high.
+const int REVERSE_FUTILITY_MARGIN = 80;
+const int REVERSE_FUTILITY_MAX_DEPTH = 7;
+// Razoring: a node this far below alpha near the horizon is only worth a
+// look at its captures.
+const int RAZOR_MARGIN = 250;
+const int RAZOR_MAX_DEPTH = 3;
+// Null move: the reduction grows with the depth and with the margin over beta.
+const int NULL_MOVE_MIN_DEPTH = 2;
+const int NULL_MOVE_BASE_REDUCTION = 3;
+const int NULL_MOVE_VERIFY_DEPTH = 10;
+// Futility: quiet moves that cannot lift the evaluation to alpha.
+const int FUTILITY_BASE = 90;
+const int FUTILITY_PER_DEPTH = 90;
+const int FUTILITY_MAX_DEPTH = 6;
+// Late move pruning: quiet moves after this many, by depth.
+const int LATE_MOVE_MAX_DEPTH = 7;
+// Exchange pruning: quiet moves and captures that lose this much per ply.
+const int QUIET_EXCHANGE_MARGIN = 60;
+const int CAPTURE_EXCHANGE_MARGIN = 100;
+const int EXCHANGE_PRUNING_MAX_DEPTH = 6;
+// Late move reductions from this depth and move number on.
+const int REDUCTION_MIN_DEPTH = 3;
+// History points worth one ply of reduction.
+const int HISTORY_PER_REDUCTION = 6000;
+// Quiescence: captures that cannot come near alpha even winning the man.
+const int DELTA_MARGIN = 200;
+// Internal iterative reduction: a node without a table move from this depth.
+const int IIR_MIN_DEPTH = 4;
+
+// Time use: a best move that keeps changing, or a score that falls, buys time;
+// a best move that stands for several iterations gives some back.
+const double TIME_FACTOR_MIN = 0.4, TIME_FACTOR_MAX = 2.0;
+const int STABLE_ITERATIONS = 4;
+
+const int PIECE_VALUE[8] = {0, 100, 320, 0, 0, 330, 500, 900};
+
+// Reductions by depth and move number, a table filled once.
+struct ReductionTable {
+    static const int SIZE = 64;
+    int plies[SIZE][SIZE];
+    ReductionTable() {
+        for (int d = 0; d < SIZE; d++)
+            for (int m = 0; m < SIZE; m++)
+                plies[d][m] = d == 0 || m == 0 ? 0 : (int)(0.75 + std::log(d) * std::log(m) / 2.25);
+    }
+    int of(int depth, int moveNumber) const {
+        return plies[std::min(depth, SIZE - 1)][std::min(moveNumber, SIZE - 1)];
+    }
+};
+
+const ReductionTable& reductions() {
+    static const ReductionTable table;
+    return table;
+}
+
+struct PlyState {
+    Move move;  // the move that led below this ply; 0 for a null move
+    int staticEval;
+    Move killers[2];
+    bool nullMoveBanned;  // a null move here would be the second in a row, or verifies one
+};
+
+// Everything one thread of the search owns.
+struct SearchThread {
+    ChessBoard* board;
+    search_options* options;
+    ModernTable* table;
+    search_info info;
+    search_statistics stats;
+    MoveHistory history;
+    PlyState stack[MAX_SEARCH_PLY + 2];
+    Move pv[MAX_SEARCH_PLY + 1][MAX_SEARCH_PLY + 1];
+    int pvLength[MAX_SEARCH_PLY + 1];
+    int rootMoveIndex;
+    int rootDepth;
+    Move rootBest;
+};
+
+int scoreToTable(int score, int ply) {
+    return score > MATE_IN_TREE ? score + ply : score < -MATE_IN_TREE ? score - ply : score;
+}
+
+int scoreFromTable(int score, int ply) {
+    return score > MATE_IN_TREE ? score - ply : score < -MATE_IN_TREE ? score + ply : score;
+}
+
+bool isQuiet(Move move) { return moveCaptured(move) == 0 && movePromotion(move) == 0; }
+
+bool hasPieces(ChessBoard* board, bool white) {
+    return (knightsOf(board, white) | bishopsOf(board, white) | rooksOf(board, white) | queensOf(board, white)) != 0;
+}
+
+// A draw by the rules on the way here: the position stood before since the
+// last capture or pawn move, or fifty moves passed without one. A null move
+// on the way ends the look back: positions across it are not a repetition.
+bool isDrawnByRule(ChessBoard* board) {
+    u64 key = board->zobristHashKey;
+    int index = board->moveIndex, reversible = 0;
+    while (index > 0) {
+        Move move = board->moveHistory[index - 1];
+        if (move == 0 || !isNotPawnMoveOrCapture(move)) break;
+        index--;
+        reversible++;
+        bool keyKnown = index == 0 || board->moveHistory[index - 1] != 0;
+        if (reversible % 2 == 0 && keyKnown && board->zobristKeyHistory[index] == key) return true;
+    }
+    if (index == 0) reversible += board->halfMoveClock;
+    return reversible >= 100 || checkForInsufficientMatingMaterial(board);
+}
+
+// The evaluation, with a mate on the board counted from the root.
+int evaluate(ChessBoard* board, int ply) {
+    int e = evaluateBoard<false>(board);
+    if (e > MATE_BOUND) return e - ply;
+    if (e < -MATE_BOUND) return e + ply;
+    return e;
+}
+
+// Whether the stored bound settles the window.
+bool boundSettles(const ModernEntry& entry, int score, int alpha, int beta) {
+    return entry.bound == MODERN_EXACT || (entry.bound == MODERN_LOWER && score >= beta) ||
+           (entry.bound == MODERN_UPPER && score <= alpha);
+}
+
+void makeSearchMove(SearchThread& t, Move move, int ply) {
+    processMove(t.board, move);
+    t.table->prefetch(t.board->zobristHashKey);
+    t.stack[ply].move = move;
+}
+
+void enterNode(SearchThread& t, int ply) {
+    t.stats.nodes++;
+    t.stats.maxQuiescentPly = std::max(t.stats.maxQuiescentPly, ply);
+    countCallTowardsTimeCheck(t.board, &t.info, &t.stats, t.options);
+}
+
+int quiesce(SearchThread& t, int alpha, int beta, int ply) {
+    enterNode(t, ply);
+    ChessBoard* board = t.board;
+    if (ply >= MAX_SEARCH_PLY) return evaluate(board, ply);
+    bool pvNode = beta - alpha > 1;
+    u64 key = board->zobristHashKey;
+    ModernEntry entry{0, 0, 0, MODERN_UPPER};
+    bool hit = t.table->probe(key, entry);
+    int tableScore = hit ? scoreFromTable(entry.score, ply) : 0;
+    if (hit && !pvNode && boundSettles(entry, tableScore, alpha, beta)) return tableScore;
+
+    bool inCheck = sideToMoveIsInCheck(board);
+    int bestScore = -MATE_SCORE + ply, standPat = 0;
+    int originalAlpha = alpha;
+    if (!inCheck) {
+        standPat = bestScore = evaluate(board, ply);
+        if (bestScore >= beta) return bestScore;
+        alpha = std::max(alpha, bestScore);
+    }
+    short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
+    MovePicker picker(board, hit ? entry.move : 0, inCheck);
+    Move bestMove = 0, move;
+    while ((move = picker.next()) != 0) {
+        if (!inCheck && movePromotion(move) == 0) {
+            if (standPat + PIECE_VALUE[moveCaptured(move)] + DELTA_MARGIN <= alpha) continue;
+            if (getMoveExchangeEvaluation(board, move) < 0) continue;
+        }
+        makeSearchMove(t, move, ply);
+        if (isKingInCheck(board, ownKing)) {
+            unprocessMove(board, move);
+            continue;
+        }
+        int score = -quiesce(t, -beta, -alpha, ply + 1);
+        unprocessMove(board, move);
+        if (score <= bestScore) continue;
+        bestScore = score;
+        if (score <= alpha) continue;
+        bestMove = move;
+        if (score >= beta) break;
+        alpha = score;
+    }
+    int bound = bestScore >= beta ? MODERN_LOWER : bestScore > originalAlpha ? MODERN_EXACT : MODERN_UPPER;
+    t.table->store(key, bestMove, scoreToTable(bestScore, ply), 0, bound);
+    return bestScore;
+}
+
+int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNode);
+
+// The null move: a side that can pass and still hold beta at a reduced depth
+// need not be searched further. Deep down, the cutoff is verified by a
+// reduced search of this side's own moves, as zugzwang may fool the pass.
+bool nullMoveFailsHigh(SearchThread& t, int beta, int depth, int ply, int staticEval, int& score) {
+    ChessBoard* board = t.board;
+    int reduction = NULL_MOVE_BASE_REDUCTION + depth / 4 + std::min(3, (staticEval - beta) / 200);
+    processNullMove(board);
+    t.stack[ply].move = 0;
+    t.stack[ply + 1].nullMoveBanned = true;
+    score = -search(t, -beta, -beta + 1, depth - 1 - reduction, ply + 1, false);
+    t.stack[ply + 1].nullMoveBanned = false;
+    unprocessNullMove(board);
+    if (score < beta) return false;
+    if (score > MATE_IN_TREE) score = beta;
+    if (depth < NULL_MOVE_VERIFY_DEPTH) return true;
+    t.stack[ply].nullMoveBanned = true;
+    int verified = search(t, beta - 1, beta, depth - 1 - reduction, ply, false);
+    t.stack[ply].nullMoveBanned = false;
+    return verified >= beta;
+}
+
+void updatePV(SearchThread& t, int ply, Move move) {
+    t.pv[ply][0] = move;
+    int childLength = ply + 1 <= MAX_SEARCH_PLY ? t.pvLength[ply + 1] : 0;
+    for (int i = 0; i < childLength; i++) t.pv[ply][i + 1] = t.pv[ply + 1][i];
+    t.pvLength[ply] = childLength + 1;
+}
+
+// A quiet move caused a cutoff: it becomes a killer and the counter-move to
+// the last move, and gains history; the quiet moves tried before it lose.
+void rewardCutoff(SearchThread& t, Move move, int depth, int ply, const Move* quietsTried, int quietCount) {
+    bool white = t.board->whiteToMove;
+    PlyState& state = t.stack[ply];
+    if (state.killers[0] != move) {
+        state.killers[1] = state.killers[0];
+        state.killers[0] = move;
+    }
+    Move previous = ply > 0 ? t.stack[ply - 1].move : 0;
+    if (previous) t.history.counterMoves[white][movePiece(previous)][moveTo(previous)] = move;
+    auto& butterfly = t.history.butterfly[white];
+    rewardHistory(butterfly[moveFrom(move)][moveTo(move)], depth, true);
+    for (int i = 0; i < quietCount; i++)
+        if (quietsTried[i] != move) rewardHistory(butterfly[moveFrom(quietsTried[i])][moveTo(quietsTried[i])], depth, false);
+}
+
+int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNode) {
+    if (depth <= 0) return quiesce(t, alpha, beta, ply);
+    ChessBoard* board = t.board;
+    bool root = ply == 0;
+    bool pvNode = beta - alpha > 1;
+    t.pvLength[ply] = 0;
+    enterNode(t, ply);
+    if (!root) {
+        if (isDrawnByRule(board)) return 0;
+        if (ply >= MAX_SEARCH_PLY) return evaluate(board, ply);
+        // No mate found deeper can be better than one already in hand.
+        alpha = std::max(alpha, -MATE_SCORE + ply);
+        beta = std::min(beta, MATE_SCORE - ply - 1);
+        if (alpha >= beta) return alpha;
+    }
+    u64 key = board->zobristHashKey;
+    ModernEntry entry{0, 0, 0, MODERN_UPPER};
+    bool hit = t.table->probe(key, entry);
+    int tableScore = hit ? scoreFromTable(entry.score, ply) : 0;
+    if (hit && !pvNode && entry.depth >= depth && boundSettles(entry, tableScore, alpha, beta)) {
+        t.stats.hashHits++;
+        return tableScore;
+    }
+    Move tableMove = root && t.rootBest ? t.rootBest : entry.move;
+
+    bool inCheck = sideToMoveIsInCheck(board);
+    PlyState& state = t.stack[ply];
+    int staticEval = inCheck ? -SCORE_INFINITE : evaluate(board, ply);
+    state.staticEval = staticEval;
+    // The table's score is a better guess than the evaluation where its bound allows.
+    int guess = staticEval;
+    if (hit && !inCheck && (entry.bound == MODERN_EXACT || (entry.bound == MODERN_LOWER) == (tableScore > guess)))
+        guess = tableScore;
+    bool improving = !inCheck && ply >= 2 && staticEval > t.stack[ply - 2].staticEval;
+    t.stack[ply + 1].killers[0] = t.stack[ply + 1].killers[1] = 0;
+
+    if (!pvNode && !inCheck) {
+        if (depth <= REVERSE_FUTILITY_MAX_DEPTH && guess < MATE_IN_TREE &&
+            guess - REVERSE_FUTILITY_MARGIN * (depth - improving) >= beta)
+            return guess;
+        if (depth <= RAZOR_MAX_DEPTH && guess + RAZOR_MARGIN * depth < alpha) {
+            int score = quiesce(t, alpha, alpha + 1, ply);
+            if (score <= alpha) return score;
+        }
+        int nullScore;
+        if (depth >= NULL_MOVE_MIN_DEPTH && !state.nullMoveBanned && guess >= beta &&
+            hasPieces(board, board->whiteToMove) && nullMoveFailsHigh(t, beta, depth, ply, guess, nullScore))
+            return nullScore;
+    }
+    if (depth >= IIR_MIN_DEPTH && tableMove == 0) depth--;
+
+    bool white = board->whiteToMove;
+    short ownKing = white ? WHITE_KING : BLACK_KING;
+    Move previous = ply > 0 ? t.stack[ply - 1].move : 0;
+    Move counter = previous ? t.history.counterMoves[white][movePiece(previous)][moveTo(previous)] : 0;
+    MovePicker picker(board, t.history, tableMove, state.killers, counter);
+    Move quietsTried[MAX_MOVES];
+    int quietCount = 0, legalMoves = 0;
+    int bestScore = -SCORE_INFINITE, originalAlpha = alpha;
+    Move bestMove = 0, move;
+    int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
+    while ((move = picker.next()) != 0) {
+        bool quiet = isQuiet(move);
+        bool losingCapture = picker.lastIsLosingCapture();
+        // Near the horizon, once a move holds off a mate, moves unlikely to
+        // matter are left out.
+        if (!root && bestScore > -MATE_IN_TREE) {
+            if (quiet && depth <= LATE_MOVE_MAX_DEPTH && quietCount >= lateMoveLimit) continue;
+            if (quiet && !inCheck && depth <= FUTILITY_MAX_DEPTH &&
+                staticEval + FUTILITY_BASE + FUTILITY_PER_DEPTH * depth <= alpha)
+                continue;
+            if (depth <= EXCHANGE_PRUNING_MAX_DEPTH && (quiet || losingCapture)) {
+                int margin = quiet ? QUIET_EXCHANGE_MARGIN : CAPTURE_EXCHANGE_MARGIN;
+                if (getMoveExchangeEvaluation(board, move) < -margin * depth) continue;
+            }
+        }
+        makeSearchMove(t, move, ply);
+        if (isKingInCheck(board, ownKing)) {
+            unprocessMove(board, move);
+            continue;
+        }
+        legalMoves++;
+        bool givesCheck = sideToMoveIsInCheck(board);
+        int newDepth = depth - 1 + (givesCheck && ply < 2 * t.rootDepth ? 1 : 0);
+        int score;
+        if (depth >= REDUCTION_MIN_DEPTH && legalMoves > 1 + (pvNode ? 1 : 0) && (quiet || losingCapture)) {
+            int reduction = reductions().of(depth, legalMoves);
+            if (pvNode) reduction--;
+            if (cutNode) reduction++;
+            if (!improving) reduction++;
+            if (givesCheck || inCheck) reduction--;
+            if (move == state.killers[0] || move == state.killers[1] || move == counter) reduction--;
+            if (quiet) reduction -= t.history.butterfly[white][moveFrom(move)][moveTo(move)] / HISTORY_PER_REDUCTION;
+            reduction = std::max(0, std::min(reduction, newDepth - 1));
+            score = -search(t, -alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
+            if (score > alpha && reduction > 0)
+                score = -search(t, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
+        } else if (!pvNode || legalMoves > 1) {
+            score = -search(t, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
+        } else {
+            score = alpha + 1;  // the first move of a PV node: searched with the full window below
+        }
+        if (pvNode && (legalMoves == 1 || (score > alpha && score < beta)))
+            score = -search(t, -beta, -alpha, newDepth, ply + 1, false);
+        unprocessMove(board, move);
+
+        if (score > bestScore) {
+            bestScore = score;
+            if (score > alpha) {
+                bestMove = move;
+                if (pvNode) updatePV(t, ply, move);
+                if (score >= beta) {
+                    t.stats.cutoffs++;
+                    if (quiet) rewardCutoff(t, move, depth, ply, quietsTried, quietCount);
+                    break;
+                }
+                alpha = score;
+            }
+        }
+        if (quiet) quietsTried[quietCount++] = move;
+    }
+    // No move is left out before one has been searched: none searched is
+    // checkmate or stalemate.
+    if (legalMoves == 0) bestScore = inCheck ? -MATE_SCORE + ply : 0;
+    int bound = bestScore >= beta ? MODERN_LOWER : pvNode && bestScore > originalAlpha ? MODERN_EXACT : MODERN_UPPER;
+    t.table->store(key, bestMove, scoreToTable(bestScore, ply), depth, bound);
+    t.stats.hashWrites++;
+    return bestScore;
+}
+
+// Takes back every move the search left on the board when the clock ended it.
+void returnToRoot(SearchThread& t) {
+    while (t.board->moveIndex > t.rootMoveIndex) {
+        Move move = t.board->moveHistory[t.board->moveIndex - 1];
+        if (move == 0) unprocessNullMove(t.board);
+        else unprocessMove(t.board, move);
+    }
+}
+
+std::unique_ptr<SearchThread> newSearchThread(ChessBoard* board, search_options* options, ModernTable* table) {
+    auto t = std::make_unique<SearchThread>();
+    t->board = board;
+    t->options = options;
+    t->table = table;
+    t->rootMoveIndex = board->moveIndex;
+    return t;
+}
+
+// The root search of one iteration, its window widened step by step until
+// the score falls inside it.
+int aspirationSearch(SearchThread& t, int depth, int previousScore) {
+    int delta = ASPIRATION_DELTA;
+    int alpha = -SCORE_INFINITE, beta = SCORE_INFINITE;
+    if (depth >= ASPIRATION_MIN_DEPTH) {
+        alpha = std::max(previousScore - delta, -SCORE_INFINITE);
+        beta = std::min(previousScore + delta, SCORE_INFINITE);
+    }
+    while (true) {
+        int score = search(t, alpha, beta, depth, 0, false);
+        if (t.pvLength[0] > 0) t.rootBest = t.pv[0][0];
+        if (score <= alpha) {
+            beta = (alpha + beta) / 2;
+            alpha = std::max(score - delta, -SCORE_INFINITE);
+        } else if (score >= beta) {
+            beta = std::min(score + delta, SCORE_INFINITE);
+        } else {
+            return score;
+        }
+        delta += delta / 2;
+    }
+}
+
+// The line of the last iteration: the search's own, and where that ends after
+// one move, the table's answer to it, which pondering needs.
+void principalLine(SearchThread& t, MoveLinkedList& line) {
+    ChessBoard* board = t.board;
+    int length = t.pvLength[0];
+    for (int i = 0; i < length; i++) line.add(t.pv[0][i]);
+    if (length != 1) return;
+    processMove(board, t.pv[0][0]);
+    ModernEntry entry;
+    if (t.table->probe(board->zobristHashKey, entry) && entry.move != 0 && isLegalMove(board, entry.move))
+        line.add(entry.move);
+    unprocessMove(board, t.pv[0][0]);
+}
+
+// How the clock is spent: a share of the soft limit that grows while the
+// best move changes or the score falls, and shrinks while one move stands.
+class TimeUse {
+public:
+    void afterIteration(Move best, int score) {
+        if (best == lastBest) stableIterations++;
+        else {
+            stableIterations = 0;
+            changes += 1.0;
+        }
+        fall = lastBest ? std::clamp((lastScore - score) / 100.0, 0.0, 1.0) : 0.0;
+        lastBest = best;
+        lastScore = score;
+    }
+    double factor() {
+        double f = (1.0 + 0.5 * changes) * (1.0 + 0.5 * fall);
+        if (stableIterations >= STABLE_ITERATIONS) f *= 0.6;
+        changes *= 0.5;
+        return std::clamp(f, TIME_FACTOR_MIN, TIME_FACTOR_MAX);
+    }
+
+private:
+    Move lastBest = 0;
+    int lastScore = 0;
+    int stableIterations = 0;
+    double changes = 0, fall = 0;
+};
+
+bool mateFound(int score, int depth) { return score > FOUND_MATE_SCORE && depth >= 2 * (MATE_SCORE - score) + 2; }
+
+// A helper thread: iterations on its own copy of the root, as deep as the
+// deciding thread's or a ply deeper, until the search ends. All it finds
+// reaches the deciding thread through the table.
+void helpModernSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int lead, timeval searchStart) {
+    timeToNextCheck = TIME_CHECK_INTERVAL;
+    search_options options = fixedDepthSearchOptions(0);
+    auto t = newSearchThread(board, &options, link->options->modernTable);
+    t->info = search_info{searchStart, false, link, nullptr, nullptr};
+    int score = 0;
+    while (!link->stop->load(std::memory_order_relaxed)) {
+        link->depth = std::max(link->depth + 1, link->deciderDepth->load(std::memory_order_relaxed) + lead);
+        if (link->depth > link->maxDepth) break;
+        t->rootDepth = link->depth;
+        try {
+            score = aspirationSearch(*t, link->depth, score);
+        } catch (TimeoutException&) {
+            returnToRoot(*t);
+        }
+    }
+    link->nodes.store(t->stats.nodes, std::memory_order_relaxed);
+    *stats = t->stats;
+}
+
+Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* searchStart) {
+    search_options* options = t.options;
+    bool timed = !options->analysisMode && options->softTimeLimit > 0;
+    bool onlyMove = false;
+    if (timed) {
+        Move moves[MAX_MOVES];
+        Move* end = generateNonCaptures(t.board, t.board->whiteToMove,
+                                        generateCaptures(t.board, t.board->whiteToMove, moves));
+        int legal = 0;
+        for (Move* m = moves; m < end && legal < 2; m++) legal += isLegalMove(t.board, *m);
+        onlyMove = legal == 1;
+    }
+    TimeUse timeUse;
+    Move bestMove = 0;
+    int score = 0;
+    for (int depth = 1; depth <= maxDepth; depth++) {
+        timeval iterationStart;
+        getCurrentTime(&iterationStart);
+        helpers.follow(depth);
+        t.rootDepth = depth;
+        score = aspirationSearch(t, depth, score);
+        MoveLinkedList line;
+        principalLine(t, line);
+        if (line.size() == 0) break;
+        bestMove = line.getFirst();
+        timeval now;
+        getCurrentTime(&now);
+        search_statistics reported = reportedStatistics(&t.info, t.stats);
+        outputStats(t.board, reported, depth, score, line, getSecondsDiff(&iterationStart, &now), options);
+        if (options->iterationListener)
+            options->iterationListener(depth, score, line, reported, getSecondsDiff(searchStart, &now));
+        timeUse.afterIteration(bestMove, score);
+        if (mateFound(score, depth) || onlyMove) break;
+        if (timed && getSecondsDiff(searchStart, &now) > options->softTimeLimit * timeUse.factor()) break;
+    }
+    return bestMove;
+}
+
+}  // namespace
+
+Move modernSearch(ChessBoard* board, search_options* options, search_statistics* statistics) {
+    timeval searchStart;
+    getCurrentTime(&searchStart);
+    std::unique_ptr<ModernTable> ownTable;
+    if (!options->modernTable) {
+        ownTable = std::make_unique<ModernTable>();
+        options->modernTable = ownTable.get();
+    }
+    ModernTable* table = options->modernTable;
+    // The table follows the size asked of the classic one; when the system
+    // cannot give it, the table keeps the size it has.
+    if ((table->megabytes() != transpositionTable.megabytes() && !table->resize(transpositionTable.megabytes())) &&
+        table->megabytes() == 0 && !table->resize(MIN_HASH_MEGABYTES)) {
+        std::cerr << "no memory for the modern search's table" << std::endl;
+        return 0;
+    }
+    table->age();
+    evaluateBoard<false>(board);
+    int maxDepth = options->maxDepth > 0 ? std::min(options->maxDepth, MAX_SEARCH_PLY - 1) : MAX_SEARCH_PLY - 1;
+    HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1), maxDepth,
+                          helpModernSearch);
+    auto t = newSearchThread(board, options, table);
+    t->info = search_info{searchStart, false, nullptr, &helpers, nullptr};
+    timeToNextCheck = TIME_CHECK_INTERVAL;
+    Move bestMove = 0;
+    if (firstLegalMove(board) != 0) {
+        helpers.start(board, searchStart, options);
+        try {
+            bestMove = iterate(*t, helpers, maxDepth, &searchStart);
+        } catch (TimeoutException&) {
+            returnToRoot(*t);
+            bestMove = t->rootBest;
+            if (options->printStatistics) std::cerr << "\ttimed out" << std::endl;
+        }
+    }
+    helpers.stop();
+    *statistics = t->stats;
+    helpers.addStatistics(*statistics);
+    if (ownTable) options->modernTable = nullptr;
+    return bestMove;
+}

@@ -1,0 +1,71 @@
+// The transposition table of the modern search: kept from one search to the
+// next, its entries aging instead of being emptied. The entries lie in
+// buckets of four that fill one cache line, so that a probe costs one load
+// from memory; a store replaces the entry of the same position, else the
+// shallowest and oldest of the bucket. The search threads share it: every
+// entry is two words written and read whole, the key kept XORed with the
+// other word, so that an entry written half by one thread and half by
+// another reads as belonging to no position.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "common.h"
+
+// The bound a stored score is: the same codes as the classic table's.
+const int MODERN_EXACT = 0;
+const int MODERN_UPPER = 1;
+const int MODERN_LOWER = 2;
+
+// What the table knows of a position.
+struct ModernEntry {
+    Move move;
+    int score;
+    int depth;
+    int bound;
+};
+
+class ModernTable {
+public:
+    ModernTable() = default;
+    ~ModernTable();
+    ModernTable(const ModernTable&) = delete;
+    ModernTable& operator=(const ModernTable&) = delete;
+
+    // Makes the table `megabytes` large (emptied) unless it is already; false
+    // when the system cannot give that much, and the table in use stays.
+    // Only between searches.
+    bool resize(int megabytes);
+    int megabytes() const { return sizeMegabytes; }
+    // Empties the table (a new game).
+    void clear();
+    // A new search begins: what earlier searches stored grows older.
+    void age() { currentAge = (currentAge + 1) & AGE_MASK; }
+
+    bool probe(u64 key, ModernEntry& entry) const;
+    void store(u64 key, Move move, int score, int depth, int bound);
+    void prefetch(u64 key) const { __builtin_prefetch(&buckets[key & mask]); }
+    // Per mille of a sample of the entries written by this search.
+    int permilleFull() const;
+
+private:
+    static const int ENTRIES_PER_BUCKET = 4;
+    static const unsigned AGE_MASK = 63;
+    struct Entry {
+        std::atomic<u64> check;  // the key XORed with data
+        std::atomic<u64> data;
+    };
+    struct alignas(64) Bucket {
+        Entry entries[ENTRIES_PER_BUCKET];
+    };
+    static_assert(sizeof(Bucket) == 64, "a bucket fills one cache line");
+
+    void* mapping = nullptr;
+    size_t mappingBytes = 0;
+    Bucket* buckets = nullptr;
+    size_t bucketCount = 0;
+    u64 mask = 0;
+    int sizeMegabytes = 0;
+    unsigned currentAge = 0;
+};
