@@ -166,7 +166,10 @@ void enterNode(SearchThread& t, int ply) {
     countCallTowardsTimeCheck(t.board, &t.info, &t.stats, t.options);
 }
 
-int quiesce(SearchThread& t, int alpha, int beta, int ply) {
+// Quiescence: the captures that can change the score, and at its first ply
+// the quiet moves that give check, so that a mate just past the horizon is
+// seen; a move that gives check is never left out.
+int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
     enterNode(t, ply);
     ChessBoard* board = t.board;
     if (ply >= MAX_SEARCH_PLY) return evaluate(board, ply);
@@ -186,19 +189,18 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply) {
         alpha = std::max(alpha, bestScore);
     }
     short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
-    MovePicker picker(board, hit ? entry.move : 0, inCheck);
+    MovePicker picker(board, hit ? entry.move : 0, firstPly, inCheck);
     Move bestMove = 0, move;
     while ((move = picker.next()) != 0) {
-        if (!inCheck && movePromotion(move) == 0) {
-            if (standPat + PIECE_VALUE[moveCaptured(move)] + DELTA_MARGIN <= alpha) continue;
-            if (getMoveExchangeEvaluation(board, move) < 0) continue;
-        }
+        bool futile = !inCheck && movePromotion(move) == 0 &&
+                      (standPat + PIECE_VALUE[moveCaptured(move)] + DELTA_MARGIN <= alpha ||
+                       getMoveExchangeEvaluation(board, move) < 0);
         makeSearchMove(t, move, ply);
-        if (isKingInCheck(board, ownKing)) {
+        if (isKingInCheck(board, ownKing) || (futile && !sideToMoveIsInCheck(board))) {
             unprocessMove(board, move);
             continue;
         }
-        int score = -quiesce(t, -beta, -alpha, ply + 1);
+        int score = -quiesce(t, -beta, -alpha, ply + 1, false);
         unprocessMove(board, move);
         if (score <= bestScore) continue;
         bestScore = score;
@@ -260,7 +262,7 @@ void rewardCutoff(SearchThread& t, Move move, int depth, int ply, const Move* qu
 }
 
 int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNode) {
-    if (depth <= 0) return quiesce(t, alpha, beta, ply);
+    if (depth <= 0) return quiesce(t, alpha, beta, ply, true);
     ChessBoard* board = t.board;
     bool root = ply == 0;
     bool pvNode = beta - alpha > 1;
@@ -300,7 +302,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
             guess - REVERSE_FUTILITY_MARGIN * (depth - improving) >= beta)
             return guess;
         if (depth <= RAZOR_MAX_DEPTH && guess + RAZOR_MARGIN * depth < alpha) {
-            int score = quiesce(t, alpha, alpha + 1, ply);
+            int score = quiesce(t, alpha, alpha + 1, ply, true);
             if (score <= alpha) return score;
         }
         int nullScore;
@@ -316,32 +318,34 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     Move counter = previous ? t.history.counterMoves[white][movePiece(previous)][moveTo(previous)] : 0;
     MovePicker picker(board, t.history, tableMove, state.killers, counter);
     Move quietsTried[MAX_MOVES];
-    int quietCount = 0, legalMoves = 0;
+    int quietCount = 0, quietsSeen = 0, legalMoves = 0;
     int bestScore = -SCORE_INFINITE, originalAlpha = alpha;
     Move bestMove = 0, move;
     int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
     while ((move = picker.next()) != 0) {
         bool quiet = isQuiet(move);
         bool losingCapture = picker.lastIsLosingCapture();
+        quietsSeen += quiet;
         // Near the horizon, once a move holds off a mate, moves unlikely to
-        // matter are left out.
+        // matter are left out, unless they give check.
+        bool prunable = false;
         if (!root && bestScore > -MATE_IN_TREE) {
-            if (quiet && depth <= LATE_MOVE_MAX_DEPTH && quietCount >= lateMoveLimit) continue;
-            if (quiet && !inCheck && depth <= FUTILITY_MAX_DEPTH &&
-                staticEval + FUTILITY_BASE + FUTILITY_PER_DEPTH * depth <= alpha)
-                continue;
-            if (depth <= EXCHANGE_PRUNING_MAX_DEPTH && (quiet || losingCapture)) {
+            if (quiet && depth <= LATE_MOVE_MAX_DEPTH && quietsSeen > lateMoveLimit) prunable = true;
+            else if (quiet && !inCheck && depth <= FUTILITY_MAX_DEPTH &&
+                     staticEval + FUTILITY_BASE + FUTILITY_PER_DEPTH * depth <= alpha)
+                prunable = true;
+            else if (depth <= EXCHANGE_PRUNING_MAX_DEPTH && (quiet || losingCapture)) {
                 int margin = quiet ? QUIET_EXCHANGE_MARGIN : CAPTURE_EXCHANGE_MARGIN;
-                if (getMoveExchangeEvaluation(board, move) < -margin * depth) continue;
+                prunable = getMoveExchangeEvaluation(board, move) < -margin * depth;
             }
         }
         makeSearchMove(t, move, ply);
-        if (isKingInCheck(board, ownKing)) {
+        bool givesCheck = sideToMoveIsInCheck(board);
+        if (isKingInCheck(board, ownKing) || (prunable && !givesCheck)) {
             unprocessMove(board, move);
             continue;
         }
         legalMoves++;
-        bool givesCheck = sideToMoveIsInCheck(board);
         int newDepth = depth - 1 + (givesCheck && ply < 2 * t.rootDepth ? 1 : 0);
         int score;
         if (depth >= REDUCTION_MIN_DEPTH && legalMoves > 1 + (pvNode ? 1 : 0) && (quiet || losingCapture)) {
@@ -473,7 +477,9 @@ private:
     double changes = 0, fall = 0;
 };
 
-bool mateFound(int score, int depth) { return score > FOUND_MATE_SCORE && depth >= 2 * (MATE_SCORE - score) + 2; }
+// A mate for the side to move, searched twice as deep as it is long, where
+// a shorter one would have shown.
+bool mateFound(int score, int depth) { return score > FOUND_MATE_SCORE && depth >= 2 * (MATE_SCORE - score); }
 
 // A helper thread: iterations on its own copy of the root, as deep as the
 // deciding thread's or a ply deeper, until the search ends. All it finds

@@ -45,10 +45,11 @@ MovePicker::MovePicker(ChessBoard* board, const MoveHistory& history, Move table
     }
 }
 
-MovePicker::MovePicker(ChessBoard* board, Move tableMove, bool allMoves) {
+MovePicker::MovePicker(ChessBoard* board, Move tableMove, bool checks, bool allMoves) {
     bool white = board->whiteToMove;
     Move* end = generateCaptures(board, white, moves);
     if (allMoves) end = generateNonCaptures(board, white, end);
+    else if (checks) end = generateChecks(board, white, end);
     count = (int)(end - moves);
     for (int i = 0; i < count; i++) {
         Move move = moves[i];

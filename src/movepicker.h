@@ -30,9 +30,10 @@ public:
     // The moves of the board's side to move. `killers` are the ply's two,
     // `counter` the counter-move to the last move, 0 where none.
     MovePicker(ChessBoard* board, const MoveHistory& history, Move tableMove, const Move killers[2], Move counter);
-    // Captures only, for quiescence; with `allMoves` (the side to move is in
-    // check) every move, the captures first.
-    MovePicker(ChessBoard* board, Move tableMove, bool allMoves);
+    // The moves of quiescence: the captures, then with `checks` the quiet
+    // moves that give check, or with `allMoves` (the side to move is in
+    // check) every other move.
+    MovePicker(ChessBoard* board, Move tableMove, bool checks, bool allMoves);
 
     // The next move by its order, 0 once all are served.
     Move next();

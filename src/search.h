@@ -37,6 +37,8 @@ bool shouldDoNullMove(ChessBoard* board, search_info* info);
 // The names of the searches, as the command line and the protocols give them.
 const char* const CLASSIC_SEARCH_NAME = "classic";
 const char* const MODERN_SEARCH_NAME = "modern";
+// The protocols' option that chooses the search.
+const char* const SEARCH_OPTION = "Search";
 const char* searchKindName(SearchKind kind);
 // False when the name is neither search's.
 bool parseSearchKind(const std::string& name, SearchKind& kind);

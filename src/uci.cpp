@@ -82,13 +82,14 @@ Move legalMoveFromText(ChessBoard* board, const std::string& text) {
 
 }  // namespace
 
-UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, int threads)
+UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, int threads, SearchKind search)
     : board(newChessBoard()),
       ownBook(true),
       bookFile(bookFile),
       debugMode(false),
       moveOverheadMilliseconds(moveOverheadMilliseconds),
       threads(threads),
+      search(search),
       stopRequested(false),
       quitRequested(false),
       waitsForStop(false),
@@ -126,6 +127,7 @@ bool UciModule::dispatch(const std::string& line) {
     } else if (command == "ucinewgame") {
         board = newChessBoard();
         loadBoardFromFEN(board.get(), START_POSITION);
+        modernTable.clear();
     } else if (command == "position") {
         commandPosition(words);
     } else if (command == "go") {
@@ -156,6 +158,8 @@ void UciModule::commandUci() {
          std::to_string(MIN_HASH_MEGABYTES) + " max " + std::to_string(MAX_HASH_MEGABYTES));
     send("option name Threads type spin default " + std::to_string(threads) + " min " +
          std::to_string(MIN_SEARCH_THREADS) + " max " + std::to_string(MAX_SEARCH_THREADS));
+    send(std::string("option name ") + SEARCH_OPTION + " type combo default " + searchKindName(search) + " var " +
+         CLASSIC_SEARCH_NAME + " var " + MODERN_SEARCH_NAME);
     // Tells the GUI that "go ponder" is welcome; pondering is the GUI's to ask for.
     send("option name Ponder type check default false");
     send("uciok");
@@ -220,6 +224,8 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
         setHash(value);
     } else if (name == "threads") {
         setThreads(value);
+    } else if (name == lowerCase(SEARCH_OPTION)) {
+        setSearch(value);
     } else if (name == "ponder") {
         if (value != "true" && value != "false") sendInfoString("Ponder takes true or false, not " + value);
     } else {
@@ -272,6 +278,13 @@ void UciModule::setThreads(const std::string& value) {
     else
         sendInfoString("Threads takes a whole number from " + std::to_string(MIN_SEARCH_THREADS) + " to " +
                        std::to_string(MAX_SEARCH_THREADS) + ", not " + value);
+}
+
+// The value is taken as the combo names it.
+void UciModule::setSearch(const std::string& value) {
+    if (!parseSearchKind(value, search))
+        sendInfoString(std::string(SEARCH_OPTION) + " takes " + CLASSIC_SEARCH_NAME + " or " + MODERN_SEARCH_NAME +
+                       ", not " + value);
 }
 
 void UciModule::commandGo(const std::vector<std::string>& words) {
@@ -349,6 +362,8 @@ Move UciModule::searchForMove(const UciGoLimits& limits) {
     options.maxDepth = limits.depth;
     options.maxNodes = limits.nodes;
     options.threads = threads;
+    options.kind = search;
+    options.modernTable = &modernTable;
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
                                   search_options* searchOptions) {
         return answerDuringSearch(line, info, searchOptions);

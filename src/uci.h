@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board.h"
+#include "moderntable.h"
 #include "search.h"
 #include "timecontrol.h"
 #include "zorv.h"
@@ -30,7 +31,8 @@ class UciModule : public Module {
 public:
     // `bookFile` is the book already loaded, shown as the BookFile default.
     explicit UciModule(const std::string& bookFile,
-                       int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS, int threads = 1);
+                       int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS, int threads = 1,
+                       SearchKind search = SearchKind::Classic);
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
@@ -46,6 +48,10 @@ private:
     int moveOverheadMilliseconds;
     // Threads of each search (option "Threads").
     int threads;
+    // The search that finds the moves (option "Search"), and the table the
+    // modern one keeps from move to move of a game.
+    SearchKind search;
+    ModernTable modernTable;
     // Commands that arrived during a search and wait for its end.
     std::deque<std::string> pendingCommands;
     // The running search: how it was asked to end, and what ponderhit turns it into.
@@ -72,4 +78,5 @@ private:
     void setMoveOverhead(const std::string& value);
     void setHash(const std::string& value);
     void setThreads(const std::string& value);
+    void setSearch(const std::string& value);
 };

@@ -97,6 +97,15 @@ std::string floatText(float value) {
     return text.str();
 }
 
+// The choices of the Search option as a combo offers them, the one in force
+// marked with a star.
+std::string searchChoices(SearchKind current) {
+    std::string text;
+    for (SearchKind kind : {SearchKind::Classic, SearchKind::Modern})
+        text += std::string(text.empty() ? "" : " /// ") + (kind == current ? "*" : "") + searchKindName(kind);
+    return text;
+}
+
 // Nothing has been loaded into the zero-filled record before "new" or "setboard".
 bool hasPosition(ChessBoard* board) { return board->whiteKing != 0 && board->blackKing != 0; }
 
@@ -146,7 +155,7 @@ Move CoordStringToMove(ChessBoard* board, std::string text) {
     return (Move)word;
 }
 
-XboardModule::XboardModule(int moveOverheadMilliseconds, int threads)
+XboardModule::XboardModule(int moveOverheadMilliseconds, int threads, SearchKind search)
     : forceMode(true),
       analyzing(false),
       secondsPerMove(DEFAULT_SECONDS_PER_MOVE),
@@ -162,6 +171,7 @@ XboardModule::XboardModule(int moveOverheadMilliseconds, int threads)
       maxDepth(0),
       moveOverheadMilliseconds(moveOverheadMilliseconds),
       threads(threads),
+      search(search),
       quitRequested(false),
       ponderEnabled(false),
       pondering(false),
@@ -290,11 +300,13 @@ void XboardModule::protocolNew() {
     forceMode = false;
     secondsPerMove = DEFAULT_SECONDS_PER_MOVE;
     maxDepth = 0;  // a depth limit holds for one game
+    modernTable.clear();
 }
 
 void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << MOVE_OVERHEAD_OPTION << " -spin " << moveOverheadMilliseconds << " 0 "
               << MAX_MOVE_OVERHEAD_MILLISECONDS << "\"" << std::endl;
+    std::cout << "feature option=\"" << SEARCH_OPTION << " -combo " << searchChoices(search) << "\"" << std::endl;
     std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "ping=1 " << "memory=1 "
               << "smp=1 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
 }
@@ -419,19 +431,27 @@ void XboardModule::protocolSd(std::string line) {
     maxDepth = depth;
 }
 
-// "option NAME=VALUE" sets one of the options the feature line offered.
+// "option NAME=VALUE" sets one of the options the feature lines offered.
 void XboardModule::protocolOption(const std::string& line) {
     std::string setting = afterFirstBlank(line);
     size_t equals = setting.find('=');
-    int milliseconds = 0;
-    if (setting.substr(0, equals) != MOVE_OVERHEAD_OPTION) {
-        std::cout << "Error (unknown option): " << commandExcerpt(setting.substr(0, equals)) << std::endl;
-    } else if (equals == std::string::npos || !readNonNegativeWholeNumber(setting.substr(equals + 1), milliseconds) ||
-               milliseconds > MAX_MOVE_OVERHEAD_MILLISECONDS) {
-        std::cout << "Error (bad option value): " << commandExcerpt(line) << std::endl;
-    } else {
-        moveOverheadMilliseconds = milliseconds;
+    std::string name = setting.substr(0, equals);
+    if (name != MOVE_OVERHEAD_OPTION && name != SEARCH_OPTION) {
+        std::cout << "Error (unknown option): " << commandExcerpt(name) << std::endl;
+        return;
     }
+    std::string value = equals == std::string::npos ? std::string() : setting.substr(equals + 1);
+    bool taken = equals != std::string::npos &&
+                 (name == SEARCH_OPTION ? parseSearchKind(value, search) : setMoveOverhead(value));
+    if (!taken) std::cout << "Error (bad option value): " << commandExcerpt(line) << std::endl;
+}
+
+bool XboardModule::setMoveOverhead(const std::string& value) {
+    int milliseconds = 0;
+    if (!readNonNegativeWholeNumber(value, milliseconds) || milliseconds > MAX_MOVE_OVERHEAD_MILLISECONDS)
+        return false;
+    moveOverheadMilliseconds = milliseconds;
+    return true;
 }
 
 // The one whole number that "memory N" and "cores N" take, as written and as
@@ -515,6 +535,7 @@ search_options XboardModule::gameSearchOptions(float seconds) {
     search_options options = timedSearchOptions(seconds);
     options.maxDepth = maxDepth;
     options.threads = threads;
+    chooseSearch(options);
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
                                   search_options* searchOptions) {
         return answerDuringSearch(line, info, searchOptions);
@@ -524,6 +545,11 @@ search_options XboardModule::gameSearchOptions(float seconds) {
         expectedReply = line.size() > 1 ? line.head->next->move : 0;
     };
     return options;
+}
+
+void XboardModule::chooseSearch(search_options& options) {
+    options.kind = search;
+    options.modernTable = &modernTable;
 }
 
 Move XboardModule::thinkAbout(ChessBoard* board) {
@@ -648,6 +674,7 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
     search_options options;
     options.analysisMode = true;
     options.threads = threads;
+    chooseSearch(options);
     // A ping is answered at once: analysis, like pondering, does not count as
     // an unfinished command.
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics* stats,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board.h"
+#include "moderntable.h"
 #include "search.h"
 #include "timecontrol.h"
 #include "zorv.h"
@@ -22,7 +23,8 @@ char promotionLetterOfPiece(int piece);
 
 class XboardModule : public Module {
 public:
-    explicit XboardModule(int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS, int threads = 1);
+    explicit XboardModule(int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS, int threads = 1,
+                          SearchKind search = SearchKind::Classic);
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
@@ -82,6 +84,10 @@ private:
     int moveOverheadMilliseconds;
     // Threads of each search ("cores").
     int threads;
+    // The search that finds the moves (option "Search"), and the table the
+    // modern one keeps from move to move of a game.
+    SearchKind search;
+    ModernTable modernTable;
     // Commands that arrived while the engine thought about its move; they are
     // handled in order once the move is sent.
     std::deque<std::string> pendingCommands;
@@ -105,12 +111,16 @@ private:
     // false at the end of input.
     bool waitForAnalysisCommand(std::string& line);
     void protocolPing(const std::string& line);
+    // A Move Overhead option value; false when it is not one.
+    bool setMoveOverhead(const std::string& value);
     // Plays the interface's move on the game; false when it is refused.
     bool playOpponentMove(const std::string& line);
     // The search for the engine's move, listening to the interface meanwhile.
     Move thinkAbout(ChessBoard* board);
     void playEngineMove(ChessBoard* board, Move move);
     search_options gameSearchOptions(float seconds);
+    // Hands the chosen search and its table to a search.
+    void chooseSearch(search_options& options);
     // The lines that arrive during a game search: true ends the search.
     bool answerDuringSearch(const std::string* line, search_info* info, search_options* options);
     bool answerWhilePondering(const std::string& line, search_info* info, search_options* options);

@@ -124,15 +124,15 @@ static bool isUciGreeting(const std::string& line) {
 
 // The first command chooses the protocol: "uci" opens a UCI session, any
 // other line is the first command of the xboard protocol.
-static int runProtocol(const std::string& book, int moveOverheadMilliseconds, int threads) {
+static int runProtocol(const std::string& book, int moveOverheadMilliseconds, int threads, SearchKind search) {
     std::string first;
     readCommandLine(std::cin, first);  // at the end of input the line stays empty
     if (isUciGreeting(first)) {
-        UciModule module(book, moveOverheadMilliseconds, threads);
+        UciModule module(book, moveOverheadMilliseconds, threads, search);
         if (module.dispatch(first)) module.run();
         return 0;
     }
-    XboardModule module(moveOverheadMilliseconds, threads);
+    XboardModule module(moveOverheadMilliseconds, threads, search);
     if (module.dispatch(first)) module.run();
     return 0;
 }
@@ -160,7 +160,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
     loadOpeningBook(book);
     int moveOverhead =
         vm.count("move-overhead") ? vm["move-overhead"].as<int>() : DEFAULT_MOVE_OVERHEAD_MILLISECONDS;
-    return runProtocol(book, moveOverhead, vm["threads"].as<int>());
+    return runProtocol(book, moveOverhead, vm["threads"].as<int>(), chosenSearch(vm));
 }
 
 int main(int argc, char** argv) {

@@ -24,6 +24,7 @@ const char* const POSITIONS[] = {
     "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1",  // mate in one
 };
 const int THREAD_COUNTS[] = {2, 4};
+const SearchKind SEARCH_KINDS[] = {SearchKind::Classic, SearchKind::Modern};
 
 // Standard input as the search polls it, replaced for one test.
 class StandardInput {
@@ -47,11 +48,13 @@ struct SearchOutcome {
     std::vector<int> reportedDepths;
 };
 
-SearchOutcome searchAndCheck(const char* fen, search_options options, int threads) {
+SearchOutcome searchAndCheck(const char* fen, search_options options, int threads,
+                             SearchKind kind = SearchKind::Classic) {
     SearchOutcome outcome;
     auto board = loadBoard(fen);
     auto before = loadBoard(fen);
     options.threads = threads;
+    options.kind = kind;
     options.printStatistics = false;
     options.iterationListener = [&](int depth, int, MoveLinkedList& line, const search_statistics& stats, double) {
         outcome.reportedNodes.push_back(stats.nodes);
@@ -59,7 +62,7 @@ SearchOutcome searchAndCheck(const char* fen, search_options options, int thread
         EXPECT_GT(line.size(), 0) << "every reported iteration has a line";
     };
     outcome.move = searchWithStatistics(board.get(), &options, &outcome.stats);
-    SCOPED_TRACE(testing::Message() << threads << " threads, " << fen);
+    SCOPED_TRACE(testing::Message() << searchKindName(kind) << " search, " << threads << " threads, " << fen);
     EXPECT_TRUE(outcome.move == 0 || isLegalMove(board.get(), outcome.move));
     before->gamePhase = board->gamePhase;
     EXPECT_EQ(board->zobristHashKey, before->zobristHashKey);
@@ -78,56 +81,64 @@ SearchOutcome searchAndCheck(const char* fen, search_options options, int thread
 }  // namespace
 
 TEST(ThreadedSearch, DepthLimitedSearchesAnswerLegalMovesAndCountEveryThreadsNodes) {
-    for (int threads : THREAD_COUNTS) {
-        for (const char* fen : POSITIONS) {
-            SearchOutcome many = searchAndCheck(fen, fixedDepthSearchOptions(4), threads);
-            EXPECT_NE(many.move, 0) << threads << " threads, " << fen;
-            ASSERT_FALSE(many.reportedNodes.empty()) << threads << " threads, " << fen;
-            // A helper that finishes an iteration first hands it over, but
-            // none goes past the depth asked for.
-            EXPECT_LE(many.reportedDepths.back(), 4) << threads << " threads, " << fen;
+    for (SearchKind kind : SEARCH_KINDS) {
+        for (int threads : THREAD_COUNTS) {
+            for (const char* fen : POSITIONS) {
+                SearchOutcome many = searchAndCheck(fen, fixedDepthSearchOptions(4), threads, kind);
+                EXPECT_NE(many.move, 0) << threads << " threads, " << fen;
+                ASSERT_FALSE(many.reportedNodes.empty()) << threads << " threads, " << fen;
+                // A helper that finishes an iteration first hands it over, but
+                // none goes past the depth asked for.
+                EXPECT_LE(many.reportedDepths.back(), 4) << threads << " threads, " << fen;
+            }
         }
+        SearchOutcome mate = searchAndCheck(POSITIONS[2], fixedDepthSearchOptions(6), 4, kind);
+        EXPECT_EQ(mate.move, findMove(loadBoard(POSITIONS[2]).get(), "d1", "d8"));
     }
-    SearchOutcome mate = searchAndCheck(POSITIONS[2], fixedDepthSearchOptions(6), 4);
-    EXPECT_EQ(mate.move, findMove(loadBoard(POSITIONS[2]).get(), "d1", "d8"));
 }
 
 TEST(ThreadedSearch, TimedSearchEndsWithItsHelpersOnTheClock) {
-    for (int threads : THREAD_COUNTS) {
-        auto start = std::chrono::steady_clock::now();
-        SearchOutcome outcome = searchAndCheck(POSITIONS[1], timedSearchOptions(0.3f), threads);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_NE(outcome.move, 0);
-        // Generous: the sanitizers slow every thread many times over.
-        EXPECT_LT(seconds, 5.0) << threads << " threads";
+    for (SearchKind kind : SEARCH_KINDS) {
+        for (int threads : THREAD_COUNTS) {
+            auto start = std::chrono::steady_clock::now();
+            SearchOutcome outcome = searchAndCheck(POSITIONS[1], timedSearchOptions(0.3f), threads, kind);
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_NE(outcome.move, 0);
+            // Generous: the sanitizers slow every thread many times over.
+            EXPECT_LT(seconds, 5.0) << threads << " threads";
+        }
     }
 }
 
 // A "stop" waiting on standard input ends the search at its first poll, and
 // the helpers with it, however deep they are.
 TEST(ThreadedSearch, StopDuringASearchEndsItAndItsHelpers) {
-    for (int threads : THREAD_COUNTS) {
-        StandardInput input("isready\nstop\n");
-        std::vector<std::string> lines;
-        search_options options = timedSearchOptions(1e9f);
-        options.inputHandler = [&](const std::string* line, search_info*, search_statistics*, search_options*) {
-            lines.push_back(line ? *line : "<end>");
-            return !line || *line == "stop";
-        };
-        auto start = std::chrono::steady_clock::now();
-        searchAndCheck(POSITIONS[0], options, threads);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_EQ(lines, (std::vector<std::string>{"isready", "stop"}));
-        EXPECT_LT(seconds, 5.0) << threads << " threads";
+    for (SearchKind kind : SEARCH_KINDS) {
+        for (int threads : THREAD_COUNTS) {
+            StandardInput input("isready\nstop\n");
+            std::vector<std::string> lines;
+            search_options options = timedSearchOptions(1e9f);
+            options.inputHandler = [&](const std::string* line, search_info*, search_statistics*, search_options*) {
+                lines.push_back(line ? *line : "<end>");
+                return !line || *line == "stop";
+            };
+            auto start = std::chrono::steady_clock::now();
+            searchAndCheck(POSITIONS[0], options, threads, kind);
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_EQ(lines, (std::vector<std::string>{"isready", "stop"}));
+            EXPECT_LT(seconds, 5.0) << threads << " threads";
+        }
     }
 }
 
 // Searches of one thread after searches of many are exactly as before: the
 // helpers leave nothing behind.
 TEST(ThreadedSearch, OneThreadAfterManySearchesAsBefore) {
-    SearchOutcome first = searchAndCheck(POSITIONS[0], fixedDepthSearchOptions(4), 1);
-    searchAndCheck(POSITIONS[0], fixedDepthSearchOptions(4), 4);
-    SearchOutcome again = searchAndCheck(POSITIONS[0], fixedDepthSearchOptions(4), 1);
-    EXPECT_EQ(first.move, again.move);
-    EXPECT_EQ(first.stats.nodes, again.stats.nodes);
+    for (SearchKind kind : SEARCH_KINDS) {
+        SearchOutcome first = searchAndCheck(POSITIONS[0], fixedDepthSearchOptions(4), 1, kind);
+        searchAndCheck(POSITIONS[0], fixedDepthSearchOptions(4), 4, kind);
+        SearchOutcome again = searchAndCheck(POSITIONS[0], fixedDepthSearchOptions(4), 1, kind);
+        EXPECT_EQ(first.move, again.move);
+        EXPECT_EQ(first.stats.nodes, again.stats.nodes);
+    }
 }

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "e2e.h"
+#include "fixtures.h"
+#include "movegen.h"
+#include "xboard.h"
 
 namespace {
 
@@ -18,6 +21,7 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name Move Overhead type spin default 30 min 0 max 5000\n"
                               "option name Hash type spin default 32 min 1 max 65536\n"
                               "option name Threads type spin default 1 min 1 max 256\n"
+                              "option name Search type combo default classic var classic var modern\n"
                               "option name Ponder type check default false\n"
                               "uciok\n";
 const std::regex INFO_LINE(
@@ -358,4 +362,44 @@ TEST(UciSession, ClockedAndPonderSearchesEndOnTheirOwn) {
         uciSession({{"position startpos moves e2e4\ngo ponder wtime 2000 btime 2000\n", "info depth 3 "},
                     {"ponderhit\n", "bestmove"}});
     checkSearchReport(pondered.out);
+}
+
+// The Search option picks the search of every "go", from the command line or
+// from setoption; the modern search keeps its table from one search to the
+// next until "ucinewgame" empties it, so that a new game searches as the
+// first did.
+TEST(UciSession, SearchOptionChoosesTheSearch) {
+    const std::string position = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    const std::string search = "setoption name OwnBook value false\nposition fen " + position + "\ngo depth 6\n";
+    auto twoSearches = [&](const std::vector<std::string>& args, const std::string& setup, const std::string& between) {
+        EngineRun run = runEngineSession(args, {{"uci\n" + setup + search, "bestmove"}, {between + search, "bestmove"}});
+        size_t second = run.out.find("\n", run.out.find("bestmove ")) + 1;
+        std::string first = run.out.substr(0, second);
+        std::unique_ptr<ChessBoard> board = loadBoard(position);
+        for (const std::string& part : {first, run.out.substr(second)}) {
+            std::string move = checkSearchReport(part);
+            EXPECT_TRUE(isLegalMove(board.get(), CoordStringToMove(board.get(), move))) << part;
+            EXPECT_NE(part.find("info depth 6 "), std::string::npos) << part;
+        }
+        return std::make_pair(withoutClock(first), withoutClock(run.out.substr(second)));
+    };
+    auto fromCommandLine = twoSearches({"--random", "5", "--search", "modern"}, "", "ucinewgame\n");
+    EXPECT_EQ(fromCommandLine.first, fromCommandLine.second);
+    auto fromOption = twoSearches({"--random", "5"}, "setoption name Search value modern\n", "");
+    EXPECT_EQ(fromOption.first, fromCommandLine.first);
+    EXPECT_NE(fromOption.second, fromOption.first);
+    auto classic = twoSearches({"--random", "5", "--search", "modern"}, "setoption name Search value classic\n", "");
+    EXPECT_NE(classic.first, fromCommandLine.first);
+    EXPECT_EQ(classic.second, classic.first);  // the classic table starts empty at every search
+
+    EngineRun announced = runEngine({"--random", "5", "--search", "modern"}, "uci\n");
+    EXPECT_NE(announced.out.find("\noption name Search type combo default modern var classic var modern\n"),
+              std::string::npos)
+        << announced.out;
+    EngineRun bad = uci("setoption name Search value Modern\nsetoption name search value fast\n");
+    const std::vector<std::string> expected{
+        "info string Search takes classic or modern, not Modern",
+        "info string Search takes classic or modern, not fast",
+    };
+    EXPECT_EQ(linesStartingWith(bad.out, "info string "), expected);
 }

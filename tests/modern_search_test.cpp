@@ -1,0 +1,146 @@
+// The modern search: its pinned trees on the benchmark positions, mates found
+// and scored by their distance, and draws by repetition and by the fifty-move
+// rule seen by the side that wants them and by the side that does not.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commonboards.h"
+#include "fixtures.h"
+#include "move.h"
+#include "moveprocess.h"
+#include "search.h"
+
+namespace {
+
+// The signature: fixed-depth searches of the benchmark positions
+// (bench/search_bench.cpp) with the benchmark's hash seed give exactly these
+// moves and node counts. A change that alters the modern search's trees
+// fails here until its author updates the figures on purpose and says why.
+const int SIGNATURE_DEPTH = 10;
+const int BENCH_SEED = 1;
+const int TEST_SEED = 12345;
+
+struct SignatureCase {
+    const char* fen;
+    const char* move;
+    u64 nodes;
+};
+
+const SignatureCase SIGNATURE[] = {
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "Bxa6", 96714},
+    {"rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6", "Bxf7", 13748},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", "Nd5", 41071},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "Rxf4", 16492},
+    {"2r3k1/pp3ppp/2n1p3/3pP3/3P4/P1R2N2/5PPP/6K1 w - - 0 1", "a4", 12564},
+};
+const u64 SIGNATURE_TOTAL = 180589;
+
+class BenchSeed {
+public:
+    BenchSeed() { reseed(BENCH_SEED); }
+    ~BenchSeed() { reseed(TEST_SEED); }
+
+private:
+    static void reseed(int seed) {
+        randomSeed = seed;
+        initialize_common_boards();
+    }
+};
+
+struct Outcome {
+    Move move = 0;
+    int score = 0;
+    int depth = 0;
+    u64 nodes = 0;
+};
+
+// A silent search of the board to the given depth with the modern search.
+Outcome searchModern(ChessBoard* board, int depth) {
+    Outcome outcome;
+    search_options options = fixedDepthSearchOptions(depth);
+    options.kind = SearchKind::Modern;
+    options.iterationListener = [&](int d, int score, MoveLinkedList&, const search_statistics&, double) {
+        outcome.depth = d;
+        outcome.score = score;
+    };
+    search_statistics statistics;
+    outcome.move = searchWithStatistics(board, &options, &statistics);
+    outcome.nodes = statistics.nodes;
+    return outcome;
+}
+
+}  // namespace
+
+TEST(ModernSearch, BenchmarkPositionsGiveThePinnedMovesAndNodeCounts) {
+    BenchSeed seed;
+    u64 total = 0;
+    for (const SignatureCase& c : SIGNATURE) {
+        Outcome outcome = searchModern(loadBoard(c.fen).get(), SIGNATURE_DEPTH);
+        EXPECT_EQ(MoveToString(outcome.move), c.move) << c.fen;
+        EXPECT_EQ(outcome.nodes, c.nodes) << c.fen;
+        total += outcome.nodes;
+    }
+    EXPECT_EQ(total, SIGNATURE_TOTAL);
+}
+
+// A mate in n moves scores MATE_SCORE - (2n - 1), and the search ends once
+// it has looked deep enough to trust it.
+TEST(ModernSearch, FindsMatesAndScoresThemByTheirDistance) {
+    struct MateCase {
+        const char* fen;
+        const char* move;
+        int moves;
+    };
+    const MateCase MATES[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "Rd8", 1},
+        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "Qg6", 2},
+        {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", "Bc5", 3},
+        {"1k5r/pP3ppp/3p2b1/1BN1n3/1Q2P3/P1B5/KP3P1P/7q w - - 0 1", "Na6", 3},
+        {"6k1/8/6K1/8/8/8/8/R7 w - - 0 1", "Ra8", 1},
+        // Kg6 and Kf7 both mate in two.
+        {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", "", 2},
+    };
+    for (const MateCase& c : MATES) {
+        auto board = loadBoard(c.fen);
+        Outcome outcome = searchModern(board.get(), 12);
+        if (*c.move) {
+            EXPECT_EQ(MoveToString(outcome.move), c.move) << c.fen;
+        }
+        EXPECT_EQ(outcome.score, MATE_SCORE - (2 * c.moves - 1)) << c.fen;
+        EXPECT_LT(outcome.depth, 12) << "the mate ends the search: " << c.fen;
+    }
+}
+
+// The position after the last two moves of each side stood before: the side
+// that is lost goes back into it and scores the draw, the side that wins
+// does not.
+TEST(ModernSearch, DrawsByRepetitionAndTheFiftyMoveRuleFromBothSides) {
+    struct DrawCase {
+        const char* fen;
+        std::vector<std::string> moves;
+        const char* drawingMove;  // the move that draws, "" for the side that plays on
+        bool drawn;
+    };
+    const DrawCase CASES[] = {
+        // White, a queen down, can repeat with Nb1-c3.
+        {"6k1/5ppp/8/8/8/8/q4PPP/1N4K1 w - - 0 1", {"b1c3", "g8h8", "c3b1", "h8g8"}, "Nc3", true},
+        // Black, a queen down, the same.
+        {"1n4k1/5ppp/8/8/8/8/Q4PPP/6K1 b - - 0 1", {"b8c6", "g1h1", "c6b8", "h1g1"}, "Nc6", true},
+        // White, a queen up, can repeat with Kg1-h1 but plays on.
+        {"1n4k1/5ppp/8/8/8/8/Q4PPP/6K1 w - - 0 1", {"g1h1", "b8c6", "h1g1", "c6b8"}, "", false},
+    };
+    for (const DrawCase& c : CASES) {
+        auto board = loadBoard(c.fen);
+        for (const std::string& move : c.moves) ASSERT_TRUE(processMove(board.get(), findMove(board.get(), move)));
+        Outcome outcome = searchModern(board.get(), 8);
+        if (c.drawn) {
+            EXPECT_EQ(MoveToString(outcome.move), c.drawingMove) << c.fen;
+            EXPECT_EQ(outcome.score, 0) << c.fen;
+        } else {
+            EXPECT_NE(MoveToString(outcome.move), "Kh1") << c.fen;
+            EXPECT_GT(outcome.score, 500) << c.fen;
+        }
+    }
+}
