@@ -27,7 +27,9 @@ void initializeOnce() {
     done = true;
 }
 
-void BM_FixedDepthSearch(benchmark::State& state) {
+// Searches every position to the depth of the benchmark's argument with the
+// given search, printing each move and node count.
+void fixedDepthSearches(benchmark::State& state, SearchKind kind) {
     initializeOnce();
     std::unique_ptr<ChessBoard> board = newChessBoard();
     u64 nodes = 0;
@@ -36,18 +38,25 @@ void BM_FixedDepthSearch(benchmark::State& state) {
         for (const char* fen : POSITIONS) {
             loadBoardFromFEN(board.get(), fen);
             search_options options = fixedDepthSearchOptions((int)state.range(0));
+            options.kind = kind;
             search_statistics statistics;
             Move move = searchWithStatistics(board.get(), &options, &statistics);
             nodes += statistics.nodes;
             summary += " " + MoveToString(move) + "/" + std::to_string(statistics.nodes);
         }
         state.PauseTiming();
-        std::cerr << "depth " << state.range(0) << ":" << summary << std::endl;
+        std::cerr << searchKindName(kind) << " depth " << state.range(0) << ":" << summary << std::endl;
         state.ResumeTiming();
     }
     state.counters["nodes"] = benchmark::Counter((double)nodes, benchmark::Counter::kAvgIterations);
     state.counters["nps"] = benchmark::Counter((double)nodes, benchmark::Counter::kIsRate);
 }
+
+void BM_FixedDepthSearch(benchmark::State& state) { fixedDepthSearches(state, SearchKind::Classic); }
 BENCHMARK(BM_FixedDepthSearch)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The modern search reaches twice the depth in about the time.
+void BM_ModernFixedDepthSearch(benchmark::State& state) { fixedDepthSearches(state, SearchKind::Modern); }
+BENCHMARK(BM_ModernFixedDepthSearch)->Arg(10)->Arg(12)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -2,7 +2,8 @@
 # Builds the Release configuration with profile-guided optimisation (GCC):
 #   1. an instrumented engine is built in BUILD_DIR/pgo-trainer;
 #   2. it runs the training: perft from two positions and the fixed-depth
-#      search benchmark, writing its profile to BUILD_DIR/pgo-profile;
+#      search benchmarks of both searches, writing its profile to
+#      BUILD_DIR/pgo-profile;
 #   3. BUILD_DIR is configured and built with that profile.
 # The training runs again only when a source, the build files or this script
 # changed since the last one. The profile changes how the code is laid out
@@ -54,7 +55,7 @@ train() {
         cd "$trainer"
         ./zorv --perft --depth 5 >/dev/null 2>&1
         ./zorv --perft --depth 4 --fen "$KIWIPETE" >/dev/null 2>&1
-        ./bench/zorv_bench --benchmark_filter='BM_FixedDepthSearch/4/' >/dev/null 2>&1
+        ./bench/zorv_bench --benchmark_filter='BM_FixedDepthSearch/4/|BM_ModernFixedDepthSearch/10/' >/dev/null 2>&1
     )
     touch "$stamp"
 }
