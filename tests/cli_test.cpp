@@ -18,6 +18,8 @@ const char* const USAGE =
     "                           (default 30)\n"
     "  --hash arg               Megabytes of the transposition table (default 32)\n"
     "  --threads arg (=1)       Threads of each search\n"
+    "  --search arg (=classic)  The search: classic (the default) or modern \n"
+    "                           (stronger)\n"
     "\n"
     "Shared Options:\n"
     "  --fen arg                Specify FEN on command line\n"
@@ -108,6 +110,8 @@ TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
         {"--hash", "65537"},
         {"--threads", "0"},
         {"--threads", "257"},
+        {"--search", "bogus"},
+        {"--search", "Modern"},
     };
     for (const auto& args : commandLines) {
         std::string shown;
@@ -121,6 +125,11 @@ TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << run.err;  // one line
         expectNoLogFile(run);
     }
+}
+
+TEST(CommandLine, BadSearchIsNamed) {
+    EngineRun run = runEngine({"--search", "bogus"});
+    EXPECT_EQ(run.err, "zorv: the argument for option '--search' must be classic or modern (see --help)\n");
 }
 
 TEST(CommandLine, TacticsWinsOverPerft) {

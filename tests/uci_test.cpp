@@ -373,8 +373,9 @@ TEST(UciSession, SearchOptionChoosesTheSearch) {
     const std::string search = "setoption name OwnBook value false\nposition fen " + position + "\ngo depth 6\n";
     auto twoSearches = [&](const std::vector<std::string>& args, const std::string& setup, const std::string& between) {
         EngineRun run = runEngineSession(args, {{"uci\n" + setup + search, "bestmove"}, {between + search, "bestmove"}});
+        size_t start = run.out.find("uciok\n") + 6;
         size_t second = run.out.find("\n", run.out.find("bestmove ")) + 1;
-        std::string first = run.out.substr(0, second);
+        std::string first = run.out.substr(start, second - start);
         std::unique_ptr<ChessBoard> board = loadBoard(position);
         for (const std::string& part : {first, run.out.substr(second)}) {
             std::string move = checkSearchReport(part);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 
 const char* const FEATURES =
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"
+    "feature option=\"Search -combo *classic /// modern\"\n"
     "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
@@ -721,4 +723,46 @@ TEST(XboardSession, CoresSetsTheThreadsOfTheSearch) {
     EXPECT_EQ(linesStartingWith(run.out, "didn't understand "),
               std::vector<std::string>{"didn't understand cores many"});
     expectOneLegalReply(run, START_POSITION);
+}
+
+// The Search option picks the search of every move, from the command line or
+// from "option"; the feature line marks the one in force. The modern search
+// keeps its table from move to move, and "new" empties it, so that a new game
+// searches as the first did: the same iterations (their time aside).
+TEST(XboardSession, SearchOptionChoosesTheSearch) {
+    const std::string afterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+    const std::string game = "new\nsd 5\ne2e4\n";
+    auto iterations = [](const EngineRun& run) {
+        static const std::regex STATISTICS(R"((\d+ -?\d+) \d+ (\d+  .*))");
+        std::vector<std::string> found;
+        std::istringstream err(run.err);
+        std::smatch match;
+        for (std::string line; std::getline(err, line);)
+            if (std::regex_match(line, match, STATISTICS)) found.push_back(match[1].str() + " " + match[2].str());
+        return found;
+    };
+    EngineRun byOption = session("xboard\nprotover 2\noption Search=modern\n" + game + "quit\n");
+    EngineRun twoGames =
+        runPacedEngine({"--random", "5", "--search", "modern"}, "xboard\nprotover 2\n" + game + game + "quit\n");
+    EngineRun classic = runPacedEngine({"--random", "5", "--search", "modern"}, "option Search=classic\n" + game);
+    EXPECT_NE(byOption.out.find(FEATURES), std::string::npos) << byOption.out;
+    EXPECT_NE(twoGames.out.find("feature option=\"Search -combo classic /// *modern\"\n"), std::string::npos)
+        << twoGames.out;
+    expectOneLegalReply(byOption, afterE4);
+    expectOneLegalReply(classic, afterE4);
+    std::vector<std::string> moves = linesStartingWith(twoGames.out, "move ");
+    ASSERT_EQ(moves.size(), 2u) << twoGames.out;
+    EXPECT_EQ(moves[0], moves[1]);
+    std::vector<std::string> modern = iterations(byOption);
+    ASSERT_FALSE(modern.empty()) << byOption.err;
+    std::vector<std::string> doubled = modern;
+    doubled.insert(doubled.end(), modern.begin(), modern.end());
+    EXPECT_EQ(iterations(twoGames), doubled);
+    EXPECT_NE(iterations(classic), modern);
+
+    EngineRun bad = session("option Search=Modern\noption Search=\noption Search\nquit\n");
+    EXPECT_EQ(bad.out,
+              "Error (bad option value): option Search=Modern\n"
+              "Error (bad option value): option Search=\n"
+              "Error (bad option value): option Search\n");
 }
