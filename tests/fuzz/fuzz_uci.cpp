@@ -7,7 +7,9 @@
 // kept, so the empty clock is played too), depth and node counts to a few.
 // "go infinite" and "go ponder" run until "stop" or the end of the input.
 // Inputs of odd length are searched on two threads from the start, and the
-// Threads and Hash options are cut to a few threads and megabytes.
+// Threads and Hash options are cut to a few threads and megabytes. Every
+// other pair of lengths starts with the modern search instead of the classic
+// one (the Search option switches between them too).
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -139,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A BookFile or Hash option of an earlier input must not change this one.
     openingBook.clear();
     transpositionTable.resize(DEFAULT_HASH_MEGABYTES);
-    UciModule module("", DEFAULT_MOVE_OVERHEAD_MILLISECONDS, size % 2 ? THREADED_MODE_THREADS : 1);
+    UciModule module("", DEFAULT_MOVE_OVERHEAD_MILLISECONDS, size % 2 ? THREADED_MODE_THREADS : 1,
+                     searchOfSession(size / 2));
     BestMoveCheckingBuffer output(module, goCommands);
     output.original = std::cout.rdbuf(&output);
     std::streambuf* keyboard = std::cin.rdbuf(input.rdbuf());

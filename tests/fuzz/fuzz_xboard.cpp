@@ -2,6 +2,8 @@
 // conversation. Every "move" the engine writes is checked against the
 // reference generator in the position it was sent from. The clock lines of
 // the input are replaced by a tiny clock, so that every search ends at once.
+// Inputs of odd length start with the modern search instead of the classic
+// one (the Search option switches between them too).
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::cin.clear();
     memset(static_cast<void*>(&xboardBoard), 0, sizeof(xboardBoard));
     analysisMessages.clear();
-    XboardModule module;
+    XboardModule module(DEFAULT_MOVE_OVERHEAD_MILLISECONDS, 1, searchOfSession(size));
     module.run();
     std::cin.rdbuf(keyboard);
     std::cout.rdbuf(output.original);

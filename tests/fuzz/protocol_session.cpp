@@ -13,3 +13,5 @@ void prepareProtocolFuzzing() {
     dup2(empty, 0);
     close(empty);
 }
+
+SearchKind searchOfSession(size_t figure) { return figure % 2 ? SearchKind::Modern : SearchKind::Classic; }
