@@ -28,14 +28,6 @@ const int MATE_IN_TREE = MATE_SCORE - MAX_SEARCH_PLY - 1;
 // Aspiration windows: the first half-width, from this depth on.
 const int ASPIRATION_DELTA = 20;
 const int ASPIRATION_MIN_DEPTH = 4;
-// Reverse futility: a node whose evaluation beats beta by this much per ply
-// of depth left is taken as failing high.
-const int REVERSE_FUTILITY_MARGIN = 80;
-const int REVERSE_FUTILITY_MAX_DEPTH = 7;
-// Razoring: a node this far below alpha near the horizon is only worth a
-// look at its captures.
-const int RAZOR_MARGIN = 250;
-const int RAZOR_MAX_DEPTH = 3;
 // Null move: the reduction grows with the depth and with the margin over beta.
 const int NULL_MOVE_MIN_DEPTH = 2;
 const int NULL_MOVE_BASE_REDUCTION = 3;
@@ -63,6 +55,9 @@ const int IIR_MIN_DEPTH = 4;
 // a best move that stands for several iterations gives some back.
 const double TIME_FACTOR_MIN = 0.4, TIME_FACTOR_MAX = 2.0;
 const int STABLE_ITERATIONS = 4;
+// A time limit this long (about three years) is none: the search runs until
+// it is told to stop.
+const float UNLIMITED_SECONDS = 1e8f;
 
 const int PIECE_VALUE[8] = {0, 100, 320, 0, 0, 330, 500, 900};
 
@@ -297,19 +292,10 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     bool improving = !inCheck && ply >= 2 && staticEval > t.stack[ply - 2].staticEval;
     t.stack[ply + 1].killers[0] = t.stack[ply + 1].killers[1] = 0;
 
-    if (!pvNode && !inCheck) {
-        if (depth <= REVERSE_FUTILITY_MAX_DEPTH && guess < MATE_IN_TREE &&
-            guess - REVERSE_FUTILITY_MARGIN * (depth - improving) >= beta)
-            return guess;
-        if (depth <= RAZOR_MAX_DEPTH && guess + RAZOR_MARGIN * depth < alpha) {
-            int score = quiesce(t, alpha, alpha + 1, ply, true);
-            if (score <= alpha) return score;
-        }
-        int nullScore;
-        if (depth >= NULL_MOVE_MIN_DEPTH && !state.nullMoveBanned && guess >= beta &&
-            hasPieces(board, board->whiteToMove) && nullMoveFailsHigh(t, beta, depth, ply, guess, nullScore))
-            return nullScore;
-    }
+    int nullScore;
+    if (!pvNode && !inCheck && depth >= NULL_MOVE_MIN_DEPTH && !state.nullMoveBanned && guess >= beta &&
+        hasPieces(board, board->whiteToMove) && nullMoveFailsHigh(t, beta, depth, ply, guess, nullScore))
+        return nullScore;
     if (depth >= IIR_MIN_DEPTH && tableMove == 0) depth--;
 
     bool white = board->whiteToMove;
@@ -348,14 +334,14 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
         legalMoves++;
         int newDepth = depth - 1 + (givesCheck && ply < 2 * t.rootDepth ? 1 : 0);
         int score;
-        if (depth >= REDUCTION_MIN_DEPTH && legalMoves > 1 + (pvNode ? 1 : 0) && (quiet || losingCapture)) {
+        if (depth >= REDUCTION_MIN_DEPTH && legalMoves > 1 + (pvNode ? 1 : 0) && quiet) {
             int reduction = reductions().of(depth, legalMoves);
             if (pvNode) reduction--;
             if (cutNode) reduction++;
             if (!improving) reduction++;
             if (givesCheck || inCheck) reduction--;
             if (move == state.killers[0] || move == state.killers[1] || move == counter) reduction--;
-            if (quiet) reduction -= t.history.butterfly[white][moveFrom(move)][moveTo(move)] / HISTORY_PER_REDUCTION;
+            reduction -= t.history.butterfly[white][moveFrom(move)][moveTo(move)] / HISTORY_PER_REDUCTION;
             reduction = std::max(0, std::min(reduction, newDepth - 1));
             score = -search(t, -alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
             if (score > alpha && reduction > 0)
@@ -454,6 +440,8 @@ void principalLine(SearchThread& t, MoveLinkedList& line) {
 class TimeUse {
 public:
     void afterIteration(Move best, int score) {
+        // Changes of the best move count less the longer ago they were.
+        changes *= 0.5;
         if (best == lastBest) stableIterations++;
         else {
             stableIterations = 0;
@@ -463,10 +451,9 @@ public:
         lastBest = best;
         lastScore = score;
     }
-    double factor() {
+    double factor() const {
         double f = (1.0 + 0.5 * changes) * (1.0 + 0.5 * fall);
         if (stableIterations >= STABLE_ITERATIONS) f *= 0.6;
-        changes *= 0.5;
         return std::clamp(f, TIME_FACTOR_MIN, TIME_FACTOR_MAX);
     }
 
@@ -504,18 +491,23 @@ void helpModernSearch(ChessBoard* board, HelperLink* link, search_statistics* st
     *stats = t->stats;
 }
 
+bool hasOneLegalMove(ChessBoard* board) {
+    Move moves[MAX_MOVES];
+    Move* end = generateNonCaptures(board, board->whiteToMove, generateCaptures(board, board->whiteToMove, moves));
+    int legal = 0;
+    for (Move* m = moves; m < end && legal < 2; m++) legal += isLegalMove(board, *m);
+    return legal == 1;
+}
+
+// Whether the search plays a move on a clock, which it may spend wisely:
+// not in analysis, nor without a limit worth the name.
+bool playsOnTheClock(const search_options* options) {
+    return !options->analysisMode && options->softTimeLimit > 0 && options->timeLimit < UNLIMITED_SECONDS;
+}
+
 Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* searchStart) {
     search_options* options = t.options;
-    bool timed = !options->analysisMode && options->softTimeLimit > 0;
-    bool onlyMove = false;
-    if (timed) {
-        Move moves[MAX_MOVES];
-        Move* end = generateNonCaptures(t.board, t.board->whiteToMove,
-                                        generateCaptures(t.board, t.board->whiteToMove, moves));
-        int legal = 0;
-        for (Move* m = moves; m < end && legal < 2; m++) legal += isLegalMove(t.board, *m);
-        onlyMove = legal == 1;
-    }
+    bool onlyMove = hasOneLegalMove(t.board);
     TimeUse timeUse;
     Move bestMove = 0;
     int score = 0;
@@ -536,8 +528,10 @@ Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* sea
         if (options->iterationListener)
             options->iterationListener(depth, score, line, reported, getSecondsDiff(searchStart, &now));
         timeUse.afterIteration(bestMove, score);
-        if (mateFound(score, depth) || onlyMove) break;
-        if (timed && getSecondsDiff(searchStart, &now) > options->softTimeLimit * timeUse.factor()) break;
+        if (mateFound(score, depth)) break;
+        // The clock is read anew: a ponder hit can start it during the search.
+        if (!playsOnTheClock(options)) continue;
+        if (onlyMove || getSecondsDiff(searchStart, &now) > options->softTimeLimit * timeUse.factor()) break;
     }
     return bestMove;
 }
