@@ -165,6 +165,7 @@ void enterNode(SearchThread& t, int ply) {
 // the quiet moves that give check, so that a mate just past the horizon is
 // seen; a move that gives check is never left out.
 int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
+    t.pvLength[ply] = 0;
     enterNode(t, ply);
     ChessBoard* board = t.board;
     if (ply >= MAX_SEARCH_PLY) return evaluate(board, ply);
@@ -258,10 +259,11 @@ void rewardCutoff(SearchThread& t, Move move, int depth, int ply, const Move* qu
 
 int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNode) {
     if (depth <= 0) return quiesce(t, alpha, beta, ply, true);
+    // The line below a node is its own; whatever a sibling left there is not.
+    t.pvLength[ply] = 0;
     ChessBoard* board = t.board;
     bool root = ply == 0;
     bool pvNode = beta - alpha > 1;
-    t.pvLength[ply] = 0;
     enterNode(t, ply);
     if (!root) {
         if (isDrawnByRule(board)) return 0;

@@ -9,6 +9,7 @@
 #include "commonboards.h"
 #include "fixtures.h"
 #include "move.h"
+#include "movegen.h"
 #include "moveprocess.h"
 #include "search.h"
 
@@ -142,5 +143,33 @@ TEST(ModernSearch, DrawsByRepetitionAndTheFiftyMoveRuleFromBothSides) {
             EXPECT_NE(MoveToString(outcome.move), "Kh1") << c.fen;
             EXPECT_GT(outcome.score, 500) << c.fen;
         }
+    }
+}
+
+// Every line the search reports is a sequence of legal moves from the root.
+TEST(ModernSearch, ReportedLinesAreLegalFromTheRoot) {
+    const char* const FENS[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3r1k1/pp1q1pp1/4b1p1/3p2B1/3Q1R2/8/PPP3PP/4R1K1 w - - 0 1",
+    };
+    for (const char* fen : FENS) {
+        auto board = loadBoard(fen);
+        auto replay = loadBoard(fen);
+        search_options options = fixedDepthSearchOptions(10);
+        options.kind = SearchKind::Modern;
+        int lines = 0;
+        options.iterationListener = [&](int depth, int, MoveLinkedList& line, const search_statistics&, double) {
+            lines++;
+            int played = 0;
+            for (MoveLinkedListNode* node = line.head; node; node = node->next, played++) {
+                ASSERT_TRUE(isLegalMove(replay.get(), node->move)) << fen << " depth " << depth << " move " << played;
+                processMove(replay.get(), node->move);
+            }
+            for (; played > 0; played--) unprocessMove(replay.get(), replay->moveHistory[replay->moveIndex - 1]);
+        };
+        search_statistics statistics;
+        searchWithStatistics(board.get(), &options, &statistics);
+        EXPECT_EQ(lines, 10) << fen;
     }
 }
