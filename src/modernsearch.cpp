@@ -145,8 +145,8 @@ int evaluate(ChessBoard* board, int ply) {
 
 // Whether the stored bound settles the window.
 bool boundSettles(const ModernEntry& entry, int score, int alpha, int beta) {
-    return entry.bound == MODERN_EXACT || (entry.bound == MODERN_LOWER && score >= beta) ||
-           (entry.bound == MODERN_UPPER && score <= alpha);
+    return entry.bound == EXACT_SCORE || (entry.bound == LOWER_BOUND && score >= beta) ||
+           (entry.bound == UPPER_BOUND && score <= alpha);
 }
 
 void makeSearchMove(SearchThread& t, Move move, int ply) {
@@ -171,7 +171,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
     if (ply >= MAX_SEARCH_PLY) return evaluate(board, ply);
     bool pvNode = beta - alpha > 1;
     u64 key = board->zobristHashKey;
-    ModernEntry entry{0, 0, 0, MODERN_UPPER};
+    ModernEntry entry{0, 0, 0, UPPER_BOUND};
     bool hit = t.table->probe(key, entry);
     int tableScore = hit ? scoreFromTable(entry.score, ply) : 0;
     if (hit && !pvNode && boundSettles(entry, tableScore, alpha, beta)) return tableScore;
@@ -205,7 +205,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
         if (score >= beta) break;
         alpha = score;
     }
-    int bound = bestScore >= beta ? MODERN_LOWER : bestScore > originalAlpha ? MODERN_EXACT : MODERN_UPPER;
+    int bound = bestScore >= beta ? LOWER_BOUND : bestScore > originalAlpha ? EXACT_SCORE : UPPER_BOUND;
     t.table->store(key, bestMove, scoreToTable(bestScore, ply), 0, bound);
     return bestScore;
 }
@@ -274,7 +274,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
         if (alpha >= beta) return alpha;
     }
     u64 key = board->zobristHashKey;
-    ModernEntry entry{0, 0, 0, MODERN_UPPER};
+    ModernEntry entry{0, 0, 0, UPPER_BOUND};
     bool hit = t.table->probe(key, entry);
     int tableScore = hit ? scoreFromTable(entry.score, ply) : 0;
     if (hit && !pvNode && entry.depth >= depth && boundSettles(entry, tableScore, alpha, beta)) {
@@ -289,7 +289,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     state.staticEval = staticEval;
     // The table's score is a better guess than the evaluation where its bound allows.
     int guess = staticEval;
-    if (hit && !inCheck && (entry.bound == MODERN_EXACT || (entry.bound == MODERN_LOWER) == (tableScore > guess)))
+    if (hit && !inCheck && (entry.bound == EXACT_SCORE || (entry.bound == LOWER_BOUND) == (tableScore > guess)))
         guess = tableScore;
     bool improving = !inCheck && ply >= 2 && staticEval > t.stack[ply - 2].staticEval;
     t.stack[ply + 1].killers[0] = t.stack[ply + 1].killers[1] = 0;
@@ -375,7 +375,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     // No move is left out before one has been searched: none searched is
     // checkmate or stalemate.
     if (legalMoves == 0) bestScore = inCheck ? -MATE_SCORE + ply : 0;
-    int bound = bestScore >= beta ? MODERN_LOWER : pvNode && bestScore > originalAlpha ? MODERN_EXACT : MODERN_UPPER;
+    int bound = bestScore >= beta ? LOWER_BOUND : pvNode && bestScore > originalAlpha ? EXACT_SCORE : UPPER_BOUND;
     t.table->store(key, bestMove, scoreToTable(bestScore, ply), depth, bound);
     t.stats.hashWrites++;
     return bestScore;

@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <sys/mman.h>
 
-static const size_t BYTES_PER_MEGABYTE = 1 << 20;
-static const size_t HUGE_PAGE_BYTES = 2 << 20;
 // Entries sampled for the fill rate.
 static const size_t FILL_SAMPLE_BUCKETS = 250;
 
@@ -25,29 +22,11 @@ static int entryDepth(u64 data) { return (int)(uint8_t)(data >> DEPTH_SHIFT); }
 static unsigned entryAge(u64 data) { return (unsigned)(data >> AGE_SHIFT) & 63; }
 static bool entryWritten(u64 data) { return data >> WRITTEN_SHIFT & 1; }
 
-ModernTable::~ModernTable() {
-    if (mapping) munmap(mapping, mappingBytes);
-}
-
-// Like the classic table's, the memory comes straight from the system, zeroed
-// on first touch and aligned to huge pages where the system offers them.
 bool ModernTable::resize(int megabytes) {
     if (megabytes == sizeMegabytes) return true;
-    size_t fitting = (size_t)megabytes * BYTES_PER_MEGABYTE / sizeof(Bucket);
-    size_t count = 1;
-    while (count * 2 <= fitting) count *= 2;
-    size_t tableBytes = count * sizeof(Bucket);
-    size_t bytes = tableBytes + HUGE_PAGE_BYTES;
-    void* newMapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (newMapping == MAP_FAILED) return false;
-    if (mapping) munmap(mapping, mappingBytes);
-    mapping = newMapping;
-    mappingBytes = bytes;
-    uintptr_t start = ((uintptr_t)mapping + HUGE_PAGE_BYTES - 1) & ~(uintptr_t)(HUGE_PAGE_BYTES - 1);
-    buckets = reinterpret_cast<Bucket*>(start);
-#ifdef MADV_HUGEPAGE
-    madvise(buckets, tableBytes, MADV_HUGEPAGE);
-#endif
+    size_t count = powerOfTwoFitting(megabytes, sizeof(Bucket));
+    if (!mapTableMemory(count * sizeof(Bucket), memory)) return false;
+    buckets = reinterpret_cast<Bucket*>(memory.start);
     bucketCount = count;
     mask = count - 1;
     sizeMegabytes = megabytes;
@@ -87,7 +66,7 @@ void ModernTable::store(u64 key, Move move, int score, int depth, int bound) {
         bool written = entryWritten(data);
         if (written && (slot.check.load(std::memory_order_relaxed) ^ data) == key) {
             bool fresh = entryAge(data) == currentAge;
-            if (bound != MODERN_EXACT && fresh && entryDepth(data) > depth + 3) return;
+            if (bound != EXACT_SCORE && fresh && entryDepth(data) > depth + 3) return;
             if (move == 0) move = (Move)(data & MOVE_MASK);
             victim = &slot;
             break;

@@ -12,24 +12,20 @@
 #include <cstddef>
 
 #include "common.h"
-
-// The bound a stored score is: the same codes as the classic table's.
-const int MODERN_EXACT = 0;
-const int MODERN_UPPER = 1;
-const int MODERN_LOWER = 2;
+#include "transpositiontable.h"
 
 // What the table knows of a position.
 struct ModernEntry {
     Move move;
     int score;
     int depth;
-    int bound;
+    int bound;  // EXACT_SCORE, UPPER_BOUND or LOWER_BOUND, as in the classic table
 };
 
 class ModernTable {
 public:
     ModernTable() = default;
-    ~ModernTable();
+    ~ModernTable() { unmapTableMemory(memory); }
     ModernTable(const ModernTable&) = delete;
     ModernTable& operator=(const ModernTable&) = delete;
 
@@ -61,8 +57,7 @@ private:
     };
     static_assert(sizeof(Bucket) == 64, "a bucket fills one cache line");
 
-    void* mapping = nullptr;
-    size_t mappingBytes = 0;
+    TableMemory memory;
     Bucket* buckets = nullptr;
     size_t bucketCount = 0;
     u64 mask = 0;

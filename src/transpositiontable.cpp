@@ -27,41 +27,45 @@ static void setFieldsWord(HashEntry& entry, u64 word) {
     memcpy(reinterpret_cast<char*>(&entry) + sizeof(entry.key), &word, sizeof(word));
 }
 
-// The most slots, a power of two, that fit in `megabytes`.
-static size_t slotsFitting(int megabytes) {
-    size_t fitting = (size_t)megabytes * BYTES_PER_MEGABYTE / 16;
-    size_t slots = 1;
-    while (slots * 2 <= fitting) slots *= 2;
-    return slots;
+size_t powerOfTwoFitting(int megabytes, size_t itemBytes) {
+    size_t fitting = (size_t)megabytes * BYTES_PER_MEGABYTE / itemBytes;
+    size_t count = 1;
+    while (count * 2 <= fitting) count *= 2;
+    return count;
+}
+
+bool mapTableMemory(size_t bytes, TableMemory& memory) {
+    size_t mappingBytes = bytes + HUGE_PAGE_BYTES;
+    void* mapping = mmap(nullptr, mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) return false;
+    unmapTableMemory(memory);
+    memory.mapping = mapping;
+    memory.mappingBytes = mappingBytes;
+    uintptr_t start = ((uintptr_t)mapping + HUGE_PAGE_BYTES - 1) & ~(uintptr_t)(HUGE_PAGE_BYTES - 1);
+    memory.start = reinterpret_cast<void*>(start);
+#ifdef MADV_HUGEPAGE
+    madvise(memory.start, bytes, MADV_HUGEPAGE);
+#endif
+    return true;
+}
+
+void unmapTableMemory(TableMemory& memory) {
+    if (memory.mapping) munmap(memory.mapping, memory.mappingBytes);
+    memory = TableMemory();
 }
 
 TranspositionTable::TranspositionTable()
-    : mapping(nullptr), mappingBytes(0), entries(nullptr), slots(0), mask(0), sizeMegabytes(0),
-      currentGeneration(1) {
+    : entries(nullptr), slots(0), mask(0), sizeMegabytes(0), currentGeneration(1) {
     if (!resize(DEFAULT_HASH_MEGABYTES)) throw std::bad_alloc();
 }
 
-TranspositionTable::~TranspositionTable() { munmap(mapping, mappingBytes); }
+TranspositionTable::~TranspositionTable() { unmapTableMemory(memory); }
 
-// The slots come straight from the system, zeroed on first touch so that a
-// short run never pays for the whole table, and aligned to huge pages where
-// the system offers them: a probe lands anywhere in the table, and small
-// pages would cost a page-table walk on most of them.
 bool TranspositionTable::resize(int megabytes) {
     if (megabytes == sizeMegabytes) return true;
-    size_t newSlots = slotsFitting(megabytes);
-    size_t tableBytes = newSlots * sizeof(Slot);
-    size_t bytes = tableBytes + HUGE_PAGE_BYTES;
-    void* newMapping = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (newMapping == MAP_FAILED) return false;
-    if (mapping) munmap(mapping, mappingBytes);
-    mapping = newMapping;
-    mappingBytes = bytes;
-    uintptr_t start = ((uintptr_t)mapping + HUGE_PAGE_BYTES - 1) & ~(uintptr_t)(HUGE_PAGE_BYTES - 1);
-    entries = reinterpret_cast<Slot*>(start);
-#ifdef MADV_HUGEPAGE
-    madvise(entries, tableBytes, MADV_HUGEPAGE);
-#endif
+    size_t newSlots = powerOfTwoFitting(megabytes, sizeof(Slot));
+    if (!mapTableMemory(newSlots * sizeof(Slot), memory)) return false;
+    entries = reinterpret_cast<Slot*>(memory.start);
     slots = newSlots;
     mask = newSlots - 1;
     sizeMegabytes = megabytes;

@@ -30,6 +30,22 @@ struct HashEntry {
     unsigned short generation : 6;
 };
 
+// The memory of a table, straight from the system: zeroed on first touch, so
+// that a short run never pays for the whole table, and aligned to huge pages
+// where the system offers them: a probe lands anywhere in the table, and
+// small pages would cost a page-table walk on most of them.
+struct TableMemory {
+    void* mapping = nullptr;
+    size_t mappingBytes = 0;
+    void* start = nullptr;
+};
+// Replaces `memory` by `bytes` of new memory; false when the system cannot
+// give that much, and `memory` stays.
+bool mapTableMemory(size_t bytes, TableMemory& memory);
+void unmapTableMemory(TableMemory& memory);
+// The most items of `itemBytes`, a power of two, that fit in `megabytes`.
+size_t powerOfTwoFitting(int megabytes, size_t itemBytes);
+
 // Sizes of the table in megabytes, as the protocols offer them.
 const int DEFAULT_HASH_MEGABYTES = 32;
 const int MIN_HASH_MEGABYTES = 1;
@@ -74,8 +90,7 @@ private:
     // a new generation instead of touching every slot; only when the
     // generation numbers run out are the slots wiped.
     static const int GENERATIONS = 64;
-    void* mapping;
-    size_t mappingBytes;
+    TableMemory memory;
     Slot* entries;
     size_t slots;
     u64 mask;

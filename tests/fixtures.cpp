@@ -6,8 +6,10 @@
 
 #include "commonboards.h"
 #include "e2e.h"
+#include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
+#include "search.h"
 
 std::unique_ptr<ChessBoard> loadBoard(const std::string& fen) {
     std::unique_ptr<ChessBoard> board = newChessBoard();
@@ -101,4 +103,32 @@ std::vector<std::string> perftFens() {
     while (std::getline(in, line))
         if (!line.empty()) fens.push_back(line.substr(0, line.find(" ;")));
     return fens;
+}
+
+namespace {
+
+const int BENCH_SEED = 1;
+const int TEST_SEED = 12345;
+
+void reseed(int seed) {
+    randomSeed = seed;
+    initialize_common_boards();
+}
+
+}  // namespace
+
+void expectSearchSignature(const std::vector<SignatureCase>& cases, u64 total, const search_options& options) {
+    reseed(BENCH_SEED);
+    u64 searched = 0;
+    for (const SignatureCase& c : cases) {
+        std::unique_ptr<ChessBoard> board = loadBoard(c.fen);
+        search_options copy = options;
+        search_statistics statistics;
+        Move move = searchWithStatistics(board.get(), &copy, &statistics);
+        EXPECT_EQ(MoveToString(move), c.move) << c.fen;
+        EXPECT_EQ(statistics.nodes, c.nodes) << c.fen;
+        searched += statistics.nodes;
+    }
+    EXPECT_EQ(searched, total);
+    reseed(TEST_SEED);
 }

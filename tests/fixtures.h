@@ -44,3 +44,17 @@ CastlingRights castlingRightsOf(ChessBoard* board);
 u64 keyFromScratch(ChessBoard* board, CastlingRights loaded);
 // The same for a board whose rights are those it was loaded with.
 u64 keyFromScratch(ChessBoard* board);
+
+struct search_options;
+// A benchmark position with the move and node count a fixed-depth search of
+// it is pinned to.
+struct SignatureCase {
+    const char* fen;
+    const char* move;
+    u64 nodes;
+};
+// Searches every case with `options` under the benchmark's hash seed (the
+// keys decide which positions share a table slot, so the tree depends on
+// the seed; the tests' seed is back after) and expects its move and node
+// count, and `total` nodes in all.
+void expectSearchSignature(const std::vector<SignatureCase>& cases, u64 total, const search_options& options);

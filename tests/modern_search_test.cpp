@@ -1,12 +1,11 @@
 // The modern search: its pinned trees on the benchmark positions, mates found
-// and scored by their distance, and draws by repetition and by the fifty-move
-// rule seen by the side that wants them and by the side that does not.
+// and scored by their distance, and draws by repetition seen by the side that
+// wants them and by the side that does not.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "commonboards.h"
 #include "fixtures.h"
 #include "move.h"
 #include "movegen.h"
@@ -20,16 +19,8 @@ namespace {
 // moves and node counts. A change that alters the modern search's trees
 // fails here until its author updates the figures on purpose and says why.
 const int SIGNATURE_DEPTH = 10;
-const int BENCH_SEED = 1;
-const int TEST_SEED = 12345;
 
-struct SignatureCase {
-    const char* fen;
-    const char* move;
-    u64 nodes;
-};
-
-const SignatureCase SIGNATURE[] = {
+const std::vector<SignatureCase> SIGNATURE = {
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "dxe6", 214062},
     {"rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6", "O-O", 65065},
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", "Nd5", 102948},
@@ -38,23 +29,10 @@ const SignatureCase SIGNATURE[] = {
 };
 const u64 SIGNATURE_TOTAL = 420295;
 
-class BenchSeed {
-public:
-    BenchSeed() { reseed(BENCH_SEED); }
-    ~BenchSeed() { reseed(TEST_SEED); }
-
-private:
-    static void reseed(int seed) {
-        randomSeed = seed;
-        initialize_common_boards();
-    }
-};
-
 struct Outcome {
     Move move = 0;
     int score = 0;
     int depth = 0;
-    u64 nodes = 0;
 };
 
 // A silent search of the board to the given depth with the modern search.
@@ -68,22 +46,15 @@ Outcome searchModern(ChessBoard* board, int depth) {
     };
     search_statistics statistics;
     outcome.move = searchWithStatistics(board, &options, &statistics);
-    outcome.nodes = statistics.nodes;
     return outcome;
 }
 
 }  // namespace
 
 TEST(ModernSearch, BenchmarkPositionsGiveThePinnedMovesAndNodeCounts) {
-    BenchSeed seed;
-    u64 total = 0;
-    for (const SignatureCase& c : SIGNATURE) {
-        Outcome outcome = searchModern(loadBoard(c.fen).get(), SIGNATURE_DEPTH);
-        EXPECT_EQ(MoveToString(outcome.move), c.move) << c.fen;
-        EXPECT_EQ(outcome.nodes, c.nodes) << c.fen;
-        total += outcome.nodes;
-    }
-    EXPECT_EQ(total, SIGNATURE_TOTAL);
+    search_options options = fixedDepthSearchOptions(SIGNATURE_DEPTH);
+    options.kind = SearchKind::Modern;
+    expectSearchSignature(SIGNATURE, SIGNATURE_TOTAL, options);
 }
 
 // A mate in n moves scores MATE_SCORE - (2n - 1), and the search ends once

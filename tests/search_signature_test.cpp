@@ -4,26 +4,16 @@
 // its author updates the figures on purpose and says why in the commit.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <vector>
 
-#include "commonboards.h"
 #include "fixtures.h"
-#include "move.h"
 #include "search.h"
 
 namespace {
 
 const int SIGNATURE_DEPTH = 3;
-const int BENCH_SEED = 1;
-const int TEST_SEED = 12345;
 
-struct SignatureCase {
-    const char* fen;
-    const char* move;
-    u64 nodes;
-};
-
-const SignatureCase SIGNATURE[] = {
+const std::vector<SignatureCase> SIGNATURE = {
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "Bxa6", 998584},
     {"rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6", "Bxf7", 17339},
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", "Nd5", 28230},
@@ -32,33 +22,8 @@ const SignatureCase SIGNATURE[] = {
 };
 const u64 SIGNATURE_TOTAL = 1046605;
 
-// The hash keys decide which positions share a table slot, so the tree
-// depends on the seed: the benchmark's seed for the test, the tests' seed after.
-class BenchSeed {
-public:
-    BenchSeed() { reseed(BENCH_SEED); }
-    ~BenchSeed() { reseed(TEST_SEED); }
-
-private:
-    static void reseed(int seed) {
-        randomSeed = seed;
-        initialize_common_boards();
-    }
-};
-
 }  // namespace
 
 TEST(SearchSignature, BenchmarkPositionsGiveThePinnedMovesAndNodeCounts) {
-    BenchSeed seed;
-    u64 total = 0;
-    for (const SignatureCase& c : SIGNATURE) {
-        std::unique_ptr<ChessBoard> board = loadBoard(c.fen);
-        search_options options = fixedDepthSearchOptions(SIGNATURE_DEPTH);
-        search_statistics statistics;
-        Move move = searchWithStatistics(board.get(), &options, &statistics);
-        EXPECT_EQ(MoveToString(move), c.move) << c.fen;
-        EXPECT_EQ(statistics.nodes, c.nodes) << c.fen;
-        total += statistics.nodes;
-    }
-    EXPECT_EQ(total, SIGNATURE_TOTAL);
+    expectSearchSignature(SIGNATURE, SIGNATURE_TOTAL, fixedDepthSearchOptions(SIGNATURE_DEPTH));
 }
