@@ -538,6 +538,14 @@ Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* sea
     return bestMove;
 }
 
+// The table follows the size asked of the classic one; when the system
+// cannot give it, the table keeps the size it has, or takes the smallest
+// when it has none yet.
+bool readyTable(ModernTable& table) {
+    if (table.resize(transpositionTable.megabytes())) return true;
+    return table.megabytes() > 0 || table.resize(MIN_HASH_MEGABYTES);
+}
+
 }  // namespace
 
 Move modernSearch(ChessBoard* board, search_options* options, search_statistics* statistics) {
@@ -549,10 +557,7 @@ Move modernSearch(ChessBoard* board, search_options* options, search_statistics*
         options->modernTable = ownTable.get();
     }
     ModernTable* table = options->modernTable;
-    // The table follows the size asked of the classic one; when the system
-    // cannot give it, the table keeps the size it has.
-    if ((table->megabytes() != transpositionTable.megabytes() && !table->resize(transpositionTable.megabytes())) &&
-        table->megabytes() == 0 && !table->resize(MIN_HASH_MEGABYTES)) {
+    if (!readyTable(*table)) {
         std::cerr << "no memory for the modern search's table" << std::endl;
         return 0;
     }
