@@ -11,6 +11,7 @@
 #include "movepicker.h"
 #include "moveprocess.h"
 #include "searchclock.h"
+#include "searchlines.h"
 #include "searchreport.h"
 #include "searchthreads.h"
 #include "transpositiontable.h"
@@ -100,6 +101,9 @@ struct SearchThread {
     int pvLength[MAX_SEARCH_PLY + 1];
     int rootMoveIndex;
     int rootDepth;
+    // The root move searched first, and the best line's move so far: the
+    // answer when the clock ends the search.
+    Move rootFirst;
     Move rootBest;
 };
 
@@ -281,7 +285,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
         t.stats.hashHits++;
         return tableScore;
     }
-    Move tableMove = root && t.rootBest ? t.rootBest : entry.move;
+    Move tableMove = root && t.rootFirst ? t.rootFirst : entry.move;
 
     bool inCheck = sideToMoveIsInCheck(board);
     PlyState& state = t.stack[ply];
@@ -311,6 +315,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     Move bestMove = 0, move;
     int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
     while ((move = picker.next()) != 0) {
+        if (root && t.info.rootFilter && !t.info.rootFilter->admits(move)) continue;
         bool quiet = isQuiet(move);
         bool losingCapture = picker.lastIsLosingCapture();
         quietsSeen += quiet;
@@ -334,6 +339,8 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
             continue;
         }
         legalMoves++;
+        if (root && t.options->rootMoveListener)
+            t.options->rootMoveListener(move, legalMoves, getSecondsSinceSearchStarted(&t.info));
         int newDepth = depth - 1 + (givesCheck && ply < 2 * t.rootDepth ? 1 : 0);
         int score;
         if (depth >= REDUCTION_MIN_DEPTH && legalMoves > 1 + (pvNode ? 1 : 0) && quiet) {
@@ -375,6 +382,8 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     // No move is left out before one has been searched: none searched is
     // checkmate or stalemate.
     if (legalMoves == 0) bestScore = inCheck ? -MATE_SCORE + ply : 0;
+    // A root that searched only some of its moves has no score of its own to keep.
+    if (root && t.info.rootFilter) return bestScore;
     int bound = bestScore >= beta ? LOWER_BOUND : pvNode && bestScore > originalAlpha ? EXACT_SCORE : UPPER_BOUND;
     t.table->store(key, bestMove, scoreToTable(bestScore, ply), depth, bound);
     t.stats.hashWrites++;
@@ -396,7 +405,17 @@ std::unique_ptr<SearchThread> newSearchThread(ChessBoard* board, search_options*
     t->options = options;
     t->table = table;
     t->rootMoveIndex = board->moveIndex;
+    t->rootFirst = t->rootBest = 0;
     return t;
+}
+
+// Tells of a root score outside the window of the iteration at `depth`.
+void reportWindowMiss(SearchThread& t, int depth, int score, int beta) {
+    if (!t.options->iterationListener) return;
+    MoveLinkedList line;
+    for (int i = 0; i < t.pvLength[0]; i++) line.add(t.pv[0][i]);
+    reportBound(depth, score, beta, line, reportedStatistics(&t.info, t.stats), getSecondsSinceSearchStarted(&t.info),
+                t.options);
 }
 
 // The root search of one iteration, its window widened step by step until
@@ -410,7 +429,11 @@ int aspirationSearch(SearchThread& t, int depth, int previousScore) {
     }
     while (true) {
         int score = search(t, alpha, beta, depth, 0, false);
-        if (t.pvLength[0] > 0) t.rootBest = t.pv[0][0];
+        if (t.pvLength[0] > 0) {
+            t.rootFirst = t.pv[0][0];
+            if (t.info.searchesBestLine) t.rootBest = t.rootFirst;
+        }
+        if (score <= alpha || score >= beta) reportWindowMiss(t, depth, score, beta);
         if (score <= alpha) {
             beta = (alpha + beta) / 2;
             alpha = std::max(score - delta, -SCORE_INFINITE);
@@ -478,6 +501,8 @@ void helpModernSearch(ChessBoard* board, HelperLink* link, search_statistics* st
     search_options options = fixedDepthSearchOptions(0);
     auto t = newSearchThread(board, &options, link->options->modernTable);
     t->info = search_info{searchStart, false, link, nullptr, nullptr};
+    RootMoveFilter searchable{searchableRootMoves(board, *link->options)};
+    if (restrictsRootMoves(board, *link->options)) t->info.rootFilter = &searchable;
     int score = 0;
     while (!link->stop->load(std::memory_order_relaxed)) {
         link->depth = std::max(link->depth + 1, link->deciderDepth->load(std::memory_order_relaxed) + lead);
@@ -493,26 +518,46 @@ void helpModernSearch(ChessBoard* board, HelperLink* link, search_statistics* st
     *stats = t->stats;
 }
 
-bool hasOneLegalMove(ChessBoard* board) {
-    Move moves[MAX_MOVES];
-    Move* end = generateNonCaptures(board, board->whiteToMove, generateCaptures(board, board->whiteToMove, moves));
-    int legal = 0;
-    for (Move* m = moves; m < end && legal < 2; m++) legal += isLegalMove(board, *m);
-    return legal == 1;
-}
-
 // Whether the search plays a move on a clock, which it may spend wisely:
 // not in analysis, nor without a limit worth the name.
 bool playsOnTheClock(const search_options* options) {
     return !options->analysisMode && options->softTimeLimit > 0 && options->timeLimit < UNLIMITED_SECONDS;
 }
 
+// The lines after the best one of a multi-line iteration at `depth`: each the
+// best of the root moves the lines before it left, its window around its
+// score of the iteration before (`previous`, best first).
+void searchFurtherLines(SearchThread& t, int depth, const std::vector<Move>& searchable,
+                        const std::vector<SearchLine>& previous, std::vector<SearchLine>& lines) {
+    search_info bestLineInfo = t.info;
+    t.info.searchesBestLine = false;
+    while ((int)lines.size() < t.options->lines) {
+        RootMoveFilter left = movesLeftForNextLine(searchable, lines);
+        if (left.admitted.empty()) break;
+        t.info.rootFilter = &left;
+        size_t index = lines.size();
+        bool known = index < previous.size() && left.admits(previous[index].moves.head->move);
+        t.rootFirst = known ? previous[index].moves.head->move : 0;
+        int score = aspirationSearch(t, depth, known ? previous[index].score : lines.back().score);
+        SearchLine line{score, MoveLinkedList()};
+        principalLine(t, line.moves);
+        if (line.moves.size() == 0) break;
+        lines.push_back(line);
+    }
+    t.info = bestLineInfo;
+    t.rootFirst = t.rootBest;
+}
+
 Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* searchStart) {
     search_options* options = t.options;
-    bool onlyMove = hasOneLegalMove(t.board);
+    std::vector<Move> searchable = searchableRootMoves(t.board, *options);
+    RootMoveFilter searchableFilter{searchable};
+    if (restrictsRootMoves(t.board, *options)) t.info.rootFilter = &searchableFilter;
+    bool onlyMove = searchable.size() == 1;
     TimeUse timeUse;
     Move bestMove = 0;
     int score = 0;
+    std::vector<SearchLine> lines;
     for (int depth = 1; depth <= maxDepth; depth++) {
         timeval iterationStart;
         getCurrentTime(&iterationStart);
@@ -523,14 +568,19 @@ Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* sea
         principalLine(t, line);
         if (line.size() == 0) break;
         bestMove = line.getFirst();
+        std::vector<SearchLine> previous;
+        previous.swap(lines);
+        lines.push_back(SearchLine{score, line});
+        if (options->lines > 1) {
+            searchFurtherLines(t, depth, searchable, previous, lines);
+            orderLines(lines);
+        }
         timeval now;
         getCurrentTime(&now);
-        search_statistics reported = reportedStatistics(&t.info, t.stats);
-        outputStats(t.board, reported, depth, score, line, getSecondsDiff(&iterationStart, &now), options);
-        if (options->iterationListener)
-            options->iterationListener(depth, score, line, reported, getSecondsDiff(searchStart, &now));
+        reportLines(t.board, lines, depth, reportedStatistics(&t.info, t.stats),
+                    getSecondsDiff(&iterationStart, &now), getSecondsDiff(searchStart, &now), options);
         timeUse.afterIteration(bestMove, score);
-        if (mateFound(score, depth)) break;
+        if (mateFound(score, depth) || (options->mateMoves > 0 && mateWithin(score, options->mateMoves))) break;
         // The clock is read anew: a ponder hit can start it during the search.
         if (!playsOnTheClock(options)) continue;
         if (onlyMove || getSecondsDiff(searchStart, &now) > options->softTimeLimit * timeUse.factor()) break;

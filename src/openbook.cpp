@@ -193,10 +193,29 @@ Move chooseBookEntry(const std::vector<Coord>& entries, long long r) {
     return NO_MOVE;
 }
 
+// The book's entries of the position, from whichever format the book holds.
+static std::vector<Coord> bookEntriesOf(ChessBoard* board) {
+    return openingBook.polyglot.empty() ? getBookEntries(board->zobristHashKey) : getPolyglotEntries(board);
+}
+
+static bool isPlayableBookMove(ChessBoard* board, Move move) {
+    return MoveIsLegal(board, move) && isLegalMove(board, move);
+}
+
+Move heaviestBookMove(ChessBoard* board) {
+    Move heaviest = NO_MOVE;
+    int heaviestWeight = -1;
+    for (const Coord& entry : bookEntriesOf(board))
+        if (entry.weight > heaviestWeight && isPlayableBookMove(board, entry.move)) {
+            heaviest = entry.move;
+            heaviestWeight = entry.weight;
+        }
+    return heaviest;
+}
+
 Move getMoveForPosition(ChessBoard* board) {
     std::cerr << board_to_string(board) << std::endl;
-    std::vector<Coord> entries =
-        openingBook.polyglot.empty() ? getBookEntries(board->zobristHashKey) : getPolyglotEntries(board);
+    std::vector<Coord> entries = bookEntriesOf(board);
     if (entries.empty()) return NO_MOVE;
     Move chosen;
     if (entries.size() == 1) {
@@ -209,7 +228,7 @@ Move getMoveForPosition(ChessBoard* board) {
         chosen = chooseBookEntry(entries, rand() % total);
         if (chosen == NO_MOVE) return NO_MOVE;
     }
-    if (!MoveIsLegal(board, chosen) || !isLegalMove(board, chosen)) {
+    if (!isPlayableBookMove(board, chosen)) {
         std::cerr << "move from opening book: " << MoveToString(chosen) << " is not legal!" << std::endl;
         return NO_MOVE;
     }

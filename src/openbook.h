@@ -41,6 +41,9 @@ const long long MAX_POLYGLOT_BOOK_BYTES = 256LL * 1024 * 1024;
 bool loadOpeningBook(std::string fileName);
 // A book move for the position, or NO_MOVE.
 Move getMoveForPosition(ChessBoard* board);
+// The position's legal book move of the greatest weight, found without a
+// draw (the first of equals); NO_MOVE when the book has none.
+Move heaviestBookMove(ChessBoard* board);
 
 // The text book's entries of a position key, in file order.
 std::vector<Coord> getBookEntries(u64 key);

@@ -1,7 +1,10 @@
 #include "search.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iostream>
+#include <memory>
+#include <new>
 
 #include "eval.h"
 #include "modernsearch.h"
@@ -313,7 +316,10 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
     // The last per-ply row is the horizon whatever depth is left.
     if (depth <= 0 || ply >= MAX_PLY - 1) return searchHorizonNode(board, depth, alpha, beta, ply, info, stats, options);
     int tableScore;
-    if (transpositionTable.probeHash(key, depth, alpha, beta, tableScore)) {
+    // A root that searches only some of its moves cannot take the score of
+    // the whole position.
+    bool filteredRoot = isRoot && info->rootFilter;
+    if (!filteredRoot && transpositionTable.probeHash(key, depth, alpha, beta, tableScore)) {
         stats->hashHits++;
         return tableScore;
     }
@@ -330,8 +336,10 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
     // searching waits until the node's other moves are through.
     BusyPositions* busy = depth >= DEFER_MIN_DEPTH ? info->busy : nullptr;
     DeferredMoves deferred;
+    int rootMoveNumber = 0;
     board->nextMovePhase[ply] = PICKER_START;
     while ((move = nextMoveToSearch(board, ply, deferred)) != NO_MOVE) {
+        if (filteredRoot && !info->rootFilter->admits(move)) continue;
         makeMoveAndPrefetch(board, move);
         MadeMoveGuard made(board, move);
         if (isNotPawnMoveOrCapture(move) && checkForRepetition(board)) repetition = true;
@@ -348,6 +356,8 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
         int childDepth = getSearchDepthWithExtensions(depth, board, move);
         u64 nodesBefore = stats->nodes;
         legalFound = true;
+        if (isRoot && options->rootMoveListener)
+            options->rootMoveListener(move, ++rootMoveNumber, getSecondsSinceSearchStarted(info));
         info->nullMoveInProgress = false;
         BusyMark searching(busy, board->zobristHashKey);
         int v = -alphaBetaSearch(board, iterationDepth, (short)childDepth, ply + 1, false, -beta, -alpha, info,
@@ -361,8 +371,11 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
             return beta;
         }
         if (v > alpha) {
-            if (options->analysisMode && isRoot)
-                reportRootImprovement(board, move, v, iterationDepth, info, stats, options);
+            if (isRoot) {
+                info->bestRootMove = move;
+                if (options->analysisMode && info->searchesBestLine)
+                    reportRootImprovement(board, move, v, iterationDepth, info, stats, options);
+            }
             alpha = v;
             bestMove = move;
             flag = EXACT_SCORE;
@@ -474,6 +487,8 @@ static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* s
     timeToNextCheck = TIME_CHECK_INTERVAL;
     search_options options = fixedDepthSearchOptions(0);
     search_info info{searchStart, false, link, nullptr, link->busy};
+    RootMoveFilter searchable{searchableRootMoves(board, *link->options)};
+    if (restrictsRootMoves(board, *link->options)) info.rootFilter = &searchable;
     while (!link->stop->load(std::memory_order_relaxed)) {
         link->depth = std::max(link->depth + 1, link->deciderDepth->load(std::memory_order_relaxed) + lead);
         if (link->depth > link->maxDepth) break;
@@ -534,6 +549,84 @@ static bool noTimeForAnotherIteration(timeval* searchStart, search_options* opti
     return getSecondsDiff(searchStart, &now) > options->softTimeLimit;
 }
 
+// The line the root's table entry starts, after the root move `move`.
+static MoveLinkedList lineAfterRootMove(ChessBoard* board, Move move) {
+    MoveLinkedList line;
+    line.add(move);
+    processMove(board, move);
+    extractPV(board, line);
+    unprocessMove(board, move);
+    return line;
+}
+
+// A root score outside the iteration's window, with the line the root's
+// table entry starts (none after a fail low).
+static void reportRootBound(ChessBoard* board, int depth, int score, int beta, search_info* info,
+                            const search_statistics& statistics, search_options* options) {
+    if (!options->iterationListener) return;
+    MoveLinkedList line;
+    extractPV(board, line);
+    reportBound(depth, score, beta, line, reportedStatistics(info, statistics), getSecondsSinceSearchStarted(info),
+                options);
+}
+
+// Puts a table of its own in the place of the search's table while it
+// lives, also when a timeout ends it.
+class TableExchange {
+public:
+    explicit TableExchange(TranspositionTable& other) : other(other) { transpositionTable.swap(other); }
+    ~TableExchange() { transpositionTable.swap(other); }
+    TableExchange(const TableExchange&) = delete;
+    TableExchange& operator=(const TableExchange&) = delete;
+
+private:
+    TranspositionTable& other;
+};
+
+// The lines after the best one of a multi-line iteration at `depth`: each the
+// best of the root moves the lines before it left, searched with the full
+// window. They search on a table and killers of their own, with the helpers
+// held, so that the best line searches on what it would have had alone and
+// gives the single line's move and score.
+static void searchFurtherLines(ChessBoard* board, int depth, const std::vector<Move>& searchable,
+                               std::vector<SearchLine>& lines, TranspositionTable& furtherTable,
+                               HelperThreads& helpers, search_info* info, search_statistics& statistics,
+                               search_options* options) {
+    search_info further = *info;
+    further.searchesBestLine = false;
+    Move killers1[MAX_PLY], killers2[MAX_PLY];
+    memcpy(killers1, board->killerMoves1, sizeof(killers1));
+    memcpy(killers2, board->killerMoves2, sizeof(killers2));
+    helpers.stop();
+    TableExchange exchange(furtherTable);
+    while ((int)lines.size() < options->lines) {
+        RootMoveFilter left = movesLeftForNextLine(searchable, lines);
+        if (left.admitted.empty()) break;
+        further.rootFilter = &left;
+        further.bestRootMove = 0;
+        further.nullMoveInProgress = false;
+        int score = alphaBetaSearch(board, (short)depth, (short)depth, 0, true, -INFINITE_SCORE, INFINITE_SCORE,
+                                    &further, &statistics, options);
+        if (further.bestRootMove == 0) break;
+        lines.push_back(SearchLine{score, lineAfterRootMove(board, further.bestRootMove)});
+    }
+    memcpy(board->killerMoves1, killers1, sizeof(killers1));
+    memcpy(board->killerMoves2, killers2, sizeof(killers2));
+}
+
+// The table of the further lines of a multi-line search, made at its first
+// use; false when the system cannot give the memory (the search then
+// reports its best line alone).
+static bool readyFurtherTable(std::unique_ptr<TranspositionTable>& table) {
+    if (table) return true;
+    try {
+        table = std::make_unique<TranspositionTable>();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 // Searches depth 2, 3, ... until a mate, the depth bound or the clock ends it;
 // leaves the first move of the last completed iteration's line in bestMove,
 // which keeps it when the time-out ends an iteration.
@@ -541,11 +634,15 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
                    Move& bestMove, HelperThreads& helpers) {
     int depth = FIRST_ITERATION_DEPTH - 1, lastScore = 0;
     bool haveScore = false;
+    std::vector<Move> searchable = searchableRootMoves(board, *options);
+    RootMoveFilter searchableFilter{searchable};
+    std::unique_ptr<TranspositionTable> furtherTable;
     while (true) {
         depth++;
         timeval iterationStart;
         getCurrentTime(&iterationStart);
         search_info info{*searchStart, false, nullptr, &helpers, helpers.busy()};
+        if (restrictsRootMoves(board, *options)) info.rootFilter = &searchableFilter;
         helpers.follow(depth);
         timeToNextCheck = TIME_CHECK_INTERVAL;
         int alpha = haveScore ? lastScore - 50 : -INFINITE_SCORE;
@@ -565,6 +662,7 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         }
         if (!takenFromHelper &&
             ((score == alpha && alpha != -INFINITE_SCORE) || (score == beta && beta != INFINITE_SCORE))) {
+            reportRootBound(board, depth, score, beta, &info, statistics, options);
             haveScore = false;
             depth--;
             continue;
@@ -585,12 +683,16 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
             continue;
         }
         bestMove = line.getFirst();
+        std::vector<SearchLine> lines{{score, line}};
+        if (options->lines > 1 && readyFurtherTable(furtherTable)) {
+            searchFurtherLines(board, depth, searchable, lines, *furtherTable, helpers, &info, statistics, options);
+            helpers.start(board, *searchStart, options);
+            orderLines(lines);
+        }
         timeval now;
         getCurrentTime(&now);
-        search_statistics reported = reportedStatistics(&info, statistics);
-        outputStats(board, reported, depth, score, line, getSecondsDiff(&iterationStart, &now), options);
-        if (options->iterationListener)
-            options->iterationListener(depth, score, line, reported, getSecondsDiff(searchStart, &now));
+        reportLines(board, lines, depth, reportedStatistics(&info, statistics), getSecondsDiff(&iterationStart, &now),
+                    getSecondsDiff(searchStart, &now), options);
         if (shouldAbortIterativeDeepening(score) || deepestIterationDone(depth, options) ||
             noTimeForAnotherIteration(searchStart, options))
             break;

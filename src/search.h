@@ -5,6 +5,7 @@
 
 #include "board.h"
 #include "searchclock.h"
+#include "searchlines.h"
 #include "searchrecords.h"
 #include "searchreport.h"
 #include "searchthreads.h"
@@ -39,6 +40,8 @@ const char* const CLASSIC_SEARCH_NAME = "classic";
 const char* const MODERN_SEARCH_NAME = "modern";
 // The protocols' option that chooses the search.
 const char* const SEARCH_OPTION = "Search";
+// The protocols' option for the number of best lines a search reports.
+const char* const LINES_OPTION = "MultiPV";
 const char* searchKindName(SearchKind kind);
 // False when the name is neither search's.
 bool parseSearchKind(const std::string& name, SearchKind& kind);

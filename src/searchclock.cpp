@@ -99,7 +99,7 @@ void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, sear
     }
     // Before the clock: a helper's finished iteration is worth taking even
     // when the time is up.
-    if (info->helpers && info->helpers->finishedFirst()) throw HelperFinishedFirst();
+    if (info->helpers && info->searchesBestLine && info->helpers->finishedFirst()) throw HelperFinishedFirst();
     if (options->maxNodes > 0 && nodesOfAllThreads(info, *stats) >= options->maxNodes) throw TimeoutException();
     if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
 }

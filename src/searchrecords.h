@@ -3,8 +3,10 @@
 // exception that ends a timed search, and the score bounds of mates.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/time.h>
 
@@ -20,16 +22,40 @@ class HelperThreads;
 class BusyPositions;
 class ModernTable;
 
+// The root moves a search may choose from.
+struct RootMoveFilter {
+    std::vector<Move> admitted;
+    bool admits(Move move) const { return std::find(admitted.begin(), admitted.end(), move) != admitted.end(); }
+};
+
 // Answers one line that arrived on standard input while a search runs
 // (nullptr at the end of input); true ends the search.
 typedef std::function<bool(const std::string* line, search_info* info, search_statistics* stats,
                            search_options* options)>
     SearchInputHandler;
-// Told of every completed iteration: its depth, score and line, the counters
-// of the whole search and the seconds since it started.
-typedef std::function<void(int depth, int score, MoveLinkedList& line, const search_statistics& stats,
-                           double seconds)>
-    IterationListener;
+// Whether a reported score is the line's own or only a bound: the root's
+// window cut the search off above (Lower) or below (Upper) it.
+enum class ScoreBound { Exact, Lower, Upper };
+
+// One report of a search: a line of a completed iteration (the best line, or
+// with several lines, one of them), or a score outside the root's window
+// while the iteration goes on; with the counters of the whole search and the
+// seconds since it started.
+struct IterationReport {
+    int depth;
+    int score;
+    ScoreBound bound;
+    // 1 for the best line, 2 for the next best, and so on.
+    int lineNumber;
+    MoveLinkedList& line;
+    const search_statistics& stats;
+    double seconds;
+};
+typedef std::function<void(const IterationReport& report)> IterationListener;
+// Told of each root move as the search starts on it: the move, its number
+// among the root's moves in this iteration, and the seconds since the search
+// started.
+typedef std::function<void(Move move, int number, double seconds)> RootMoveListener;
 
 // The two searches the engine offers: the classic one, which the engine has
 // always played and which stays its default, and the modern one, stronger,
@@ -55,14 +81,25 @@ struct search_options {
     // The table the modern search keeps from one search to the next; a
     // search without one has a table of its own for its duration.
     ModernTable* modernTable;
+    // The root moves the search chooses from; empty for all of them.
+    std::vector<Move> searchMoves;
+    // How many of the best root moves each iteration reports, each with its line.
+    int lines;
+    // Moves within which a mate is searched for: one found ends the search;
+    // 0 for no mate search.
+    int mateMoves;
     // Standard input is polled during the search only when this is set.
     SearchInputHandler inputHandler;
     IterationListener iterationListener;
+    RootMoveListener rootMoveListener;
     search_options()
         : analysisMode(false), printStatistics(false), printRootMoves(false), timeLimit(0), maxDepth(0),
-          softTimeLimit(0), maxNodes(0), threads(1), kind(SearchKind::Classic),
-          modernTable(nullptr) {}
+          softTimeLimit(0), maxNodes(0), threads(1), kind(SearchKind::Classic), modernTable(nullptr), lines(1),
+          mateMoves(0) {}
 };
+
+const int MIN_SEARCH_LINES = 1;
+const int MAX_SEARCH_LINES = 256;
 
 // A search for the move to play within `seconds`, reporting each iteration
 // on standard error. Once half the time is spent, the search plays the move
@@ -83,6 +120,15 @@ struct search_info {
     const HelperThreads* helpers = nullptr;
     // Set in every thread of a search with helpers.
     BusyPositions* busy = nullptr;
+    // Set when the root searches only some of its moves.
+    const RootMoveFilter* rootFilter = nullptr;
+    // Whether the thread searches the best line of its iteration: not while
+    // the deciding thread searches the further lines of a multi-line
+    // iteration, when it takes no iteration a helper finished first and
+    // reports no root move as the best.
+    bool searchesBestLine = true;
+    // The move the classic search found best at the root, in its last root search.
+    Move bestRootMove = 0;
 };
 
 struct search_statistics {

@@ -1,5 +1,6 @@
 #include "transpositiontable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -15,6 +16,8 @@ static_assert(sizeof(HashEntry) == 16, "an entry is a key and one word of fields
 
 static const size_t HUGE_PAGE_BYTES = 2 << 20;
 static const size_t BYTES_PER_MEGABYTE = 1 << 20;
+// Slots sampled for the fill rate.
+static const size_t FILL_SAMPLE_SLOTS = 1000;
 
 // The word of an entry's fields after its key, and back.
 static u64 fieldsWord(const HashEntry& entry) {
@@ -131,6 +134,24 @@ void TranspositionTable::recordHash(u64 key, int move, short depth, short score,
 int TranspositionTable::getMove(u64 key) const {
     HashEntry e;
     return readSlot(key, e) ? e.move : 0;
+}
+
+void TranspositionTable::swap(TranspositionTable& other) {
+    std::swap(memory, other.memory);
+    std::swap(entries, other.entries);
+    std::swap(slots, other.slots);
+    std::swap(mask, other.mask);
+    std::swap(sizeMegabytes, other.sizeMegabytes);
+    std::swap(currentGeneration, other.currentGeneration);
+}
+
+int TranspositionTable::permilleFull() const {
+    size_t sampled = std::min(FILL_SAMPLE_SLOTS, slots);
+    int used = 0;
+    HashEntry entry;
+    // The first slots stand for the table: the keys spread evenly over it.
+    for (size_t i = 0; i < sampled; i++) used += readSlot(i, entry);
+    return sampled ? (int)(used * 1000 / sampled) : 0;
 }
 
 void TranspositionTable::clear() {

@@ -76,7 +76,13 @@ public:
     void recordHash(u64 key, int move, short depth, short score, short flag, search_statistics* stats);
     int getMove(u64 key) const;
     void clear();
-    // Starts loading the slot of a position the search is about to enter.
+    // Per mille of a sample of the slots written since the table was last emptied.
+    int permilleFull() const;
+    // Exchanges the contents of two tables, so that the searches that use
+    // this one use the other's slots until they are exchanged back. Only
+    // while no search thread uses either.
+    void swap(TranspositionTable& other);
+        // Starts loading the slot of a position the search is about to enter.
     void prefetch(u64 key) const { __builtin_prefetch(&entries[key & mask]); }
 
 private:

@@ -25,6 +25,22 @@ const char* const NULL_MOVE_TEXT = "0000";
 // A search without a clock runs until "stop", its depth or its node count ends it.
 const float NO_TIME_LIMIT = 1e9f;
 const double MILLISECONDS_PER_SECOND = 1000.0;
+// A search reports the root move it works on, and a score outside its
+// window, once it has run this long: GUIs show them in long searches only.
+const double PROGRESS_REPORT_SECONDS = 1.0;
+const char* const CLEAR_HASH_OPTION = "Clear Hash";
+const char* const ANALYSE_MODE_OPTION = "UCI_AnalyseMode";
+
+// The words of "go" that take a number after them, and those that stand alone.
+const char* const NUMERIC_GO_LIMITS[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes",
+                                         "mate"};
+const char* const FLAG_GO_LIMITS[] = {"infinite", "ponder"};
+
+template <size_t N>
+bool isOneOf(const std::string& word, const char* const (&names)[N]) {
+    return std::find_if(std::begin(names), std::end(names), [&](const char* name) { return word == name; }) !=
+           std::end(names);
+}
 
 // The words from `first` up to (not including) `end`, joined by single blanks.
 std::string joinWords(const std::vector<std::string>& words, size_t first, size_t end) {
@@ -60,9 +76,9 @@ std::string scoreText(int score) {
 }
 
 // The moves of a line up to its end or its cut.
-std::string lineText(MoveLinkedList& line) {
+std::string lineText(const MoveLinkedList& line) {
     std::string text;
-    for (MoveLinkedListNode* node = line.head; node && node->move != NO_MOVE; node = node->next)
+    for (const MoveLinkedListNode* node = line.head; node && node->move != NO_MOVE; node = node->next)
         text += " " + XboardModule::MoveToXboardString(node->move);
     return text;
 }
@@ -90,6 +106,10 @@ UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, 
       moveOverheadMilliseconds(moveOverheadMilliseconds),
       threads(threads),
       search(search),
+      lines(MIN_SEARCH_LINES),
+      analyseMode(false),
+      reportedMove(0),
+      reportedReply(0),
       stopRequested(false),
       quitRequested(false),
       waitsForStop(false),
@@ -160,6 +180,10 @@ void UciModule::commandUci() {
          std::to_string(MIN_SEARCH_THREADS) + " max " + std::to_string(MAX_SEARCH_THREADS));
     send(std::string("option name ") + SEARCH_OPTION + " type combo default " + searchKindName(search) + " var " +
          CLASSIC_SEARCH_NAME + " var " + MODERN_SEARCH_NAME);
+    send(std::string("option name ") + LINES_OPTION + " type spin default " + std::to_string(lines) + " min " +
+         std::to_string(MIN_SEARCH_LINES) + " max " + std::to_string(MAX_SEARCH_LINES));
+    send(std::string("option name ") + CLEAR_HASH_OPTION + " type button");
+    send(std::string("option name ") + ANALYSE_MODE_OPTION + " type check default false");
     // Tells the GUI that "go ponder" is welcome; pondering is the GUI's to ask for.
     send("option name Ponder type check default false");
     send("uciok");
@@ -228,6 +252,14 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
         setSearch(value);
     } else if (name == "ponder") {
         if (value != "true" && value != "false") sendInfoString("Ponder takes true or false, not " + value);
+    } else if (name == lowerCase(LINES_OPTION)) {
+        setLines(value);
+    } else if (name == lowerCase(CLEAR_HASH_OPTION)) {
+        transpositionTable.clear();
+        modernTable.clear();
+    } else if (name == lowerCase(ANALYSE_MODE_OPTION)) {
+        if (value == "true" || value == "false") analyseMode = value == "true";
+        else sendInfoString(std::string(ANALYSE_MODE_OPTION) + " takes true or false, not " + value);
     } else {
         sendInfoString("no such option: " + joinWords(words, 2, std::min(valueAt, words.size())));
     }
@@ -287,21 +319,52 @@ void UciModule::setSearch(const std::string& value) {
                        ", not " + value);
 }
 
+void UciModule::setLines(const std::string& value) {
+    long long count;
+    if (parseNumber(value, count) && count >= MIN_SEARCH_LINES && count <= MAX_SEARCH_LINES)
+        lines = (int)count;
+    else
+        sendInfoString(std::string(LINES_OPTION) + " takes a whole number from " + std::to_string(MIN_SEARCH_LINES) +
+                       " to " + std::to_string(MAX_SEARCH_LINES) + ", not " + value);
+}
+
 void UciModule::commandGo(const std::vector<std::string>& words) {
     UciGoLimits limits;
     parseGoLimits(words, limits);
     stopRequested = quitRequested = false;
     bool timed = limits.moveTime || limits.whiteTime || limits.blackTime;
-    bool bounded = timed || limits.depth > 0 || limits.nodes > 0;
+    bool bounded = timed || limits.depth > 0 || limits.nodes > 0 || limits.mate > 0;
     // A search that nothing bounds would never end on its own: it runs until
     // "stop", and so does a ponder search until "ponderhit" or "stop".
     waitsForStop = limits.infinite || limits.ponder || !bounded;
     pondering = limits.ponder;
     ponderHitSeconds = timed ? plannedSeconds(limits) : NO_TIME_LIMIT;
-    Move move = firstLegalMove(board.get()) != 0 ? searchForMove(limits) : 0;
+    reportedMove = reportedReply = 0;
+    // The book knows no limits on the root's moves, and analysis wants the search.
+    bool bookAllowed = ownBook && !analyseMode && limits.searchMoves.empty() && limits.mate == 0;
+    Move move = firstLegalMove(board.get()) != 0 ? searchForMove(limits, bookAllowed) : 0;
     if (move == 0) send(std::string("info depth 0 score ") + (sideToMoveInCheck(board.get()) ? "mate 0" : "cp 0"));
     if (waitsForStop && !stopRequested && !quitRequested) waitForStop();
-    send(std::string("bestmove ") + (move != 0 ? XboardModule::MoveToXboardString(move) : NULL_MOVE_TEXT));
+    if (move == 0) {
+        send(std::string("bestmove ") + NULL_MOVE_TEXT);
+        return;
+    }
+    std::string answer = "bestmove " + XboardModule::MoveToXboardString(move);
+    Move reply = ponderReply(move, bookAllowed);
+    if (reply != 0) answer += " ponder " + XboardModule::MoveToXboardString(reply);
+    send(answer);
+}
+
+// The reply the best line expects after the move; after a book move (no line
+// reported), the book's own answer to it.
+Move UciModule::ponderReply(Move move, bool bookAllowed) {
+    if (board->moveIndex >= MAX_GAME_MOVES) return 0;
+    processMove(board.get(), move);
+    Move reply = reportedMove == move ? reportedReply : 0;
+    if (reportedMove == 0 && bookAllowed) reply = heaviestBookMove(board.get());
+    bool legal = reply != 0 && reply != NO_MOVE && isLegalMove(board.get(), reply);
+    unprocessMove(board.get(), move);
+    return legal ? reply : 0;
 }
 
 void UciModule::parseGoLimits(const std::vector<std::string>& words, UciGoLimits& limits) {
@@ -315,11 +378,14 @@ void UciModule::parseGoLimits(const std::vector<std::string>& words, UciGoLimits
             limits.ponder = true;
             continue;
         }
-        static const char* const NUMERIC[] = {"wtime",     "btime",    "winc",  "binc",
-                                              "movestogo", "movetime", "depth", "nodes"};
-        bool numeric = std::find_if(std::begin(NUMERIC), std::end(NUMERIC),
-                                    [&](const char* name) { return word == name; }) != std::end(NUMERIC);
-        if (!numeric) {
+        if (word == "searchmoves") {
+            // The moves run up to the next word that is a limit.
+            while (i + 1 < words.size() && !isOneOf(words[i + 1], NUMERIC_GO_LIMITS) &&
+                   !isOneOf(words[i + 1], FLAG_GO_LIMITS) && words[i + 1] != "searchmoves")
+                limits.searchMoves.push_back(words[++i]);
+            continue;
+        }
+        if (!isOneOf(word, NUMERIC_GO_LIMITS)) {
             sendInfoString("go does not take " + word + ", ignored");
             continue;
         }
@@ -336,6 +402,7 @@ void UciModule::parseGoLimits(const std::vector<std::string>& words, UciGoLimits
         else if (word == "movestogo") limits.movesToGo = (int)std::max(0LL, std::min(value, 1000000LL));
         else if (word == "movetime") limits.moveTime = std::max(0LL, value);
         else if (word == "depth") limits.depth = (int)std::max(1LL, std::min(value, 1000LL));
+        else if (word == "mate") limits.mate = (int)std::max(1LL, std::min(value, (long long)MAX_MATE_MOVES));
         else limits.nodes = (u64)std::max(1LL, value);
     }
 }
@@ -355,22 +422,45 @@ float UciModule::plannedSeconds(const UciGoLimits& limits) {
                            overhead);
 }
 
-Move UciModule::searchForMove(const UciGoLimits& limits) {
+// The legal moves of "searchmoves"; the others are named and left out.
+std::vector<Move> UciModule::searchMovesOf(const UciGoLimits& limits) {
+    std::vector<Move> moves;
+    for (const std::string& text : limits.searchMoves) {
+        Move move = legalMoveFromText(board.get(), text);
+        if (move == NO_MOVE) sendInfoString("searchmoves: " + text + " is not a legal move here, left out");
+        else moves.push_back(move);
+    }
+    if (!limits.searchMoves.empty() && moves.empty())
+        sendInfoString("searchmoves: no legal move named, every move is searched");
+    return moves;
+}
+
+Move UciModule::searchForMove(const UciGoLimits& limits, bool bookAllowed) {
     float seconds = waitsForStop ? NO_TIME_LIMIT : plannedSeconds(limits);
     if (debugMode) sendInfoString("thinking for at most " + std::to_string(seconds) + " seconds");
     search_options options = timedSearchOptions(seconds);
     options.maxDepth = limits.depth;
+    if (limits.mate > 0) {
+        // A mate search ends by itself once deep enough to have seen the mate.
+        options.mateMoves = limits.mate;
+        int mateDepth = mateSearchDepth(limits.mate, search);
+        options.maxDepth = limits.depth > 0 ? std::min(limits.depth, mateDepth) : mateDepth;
+    }
     options.maxNodes = limits.nodes;
     options.threads = threads;
     options.kind = search;
     options.modernTable = &modernTable;
+    options.lines = lines;
+    options.searchMoves = searchMovesOf(limits);
+    options.rootMoveListener = [this](Move move, int number, double seconds) {
+        sendCurrentMove(move, number, seconds);
+    };
     options.inputHandler = [this](const std::string* line, search_info* info, search_statistics*,
                                   search_options* searchOptions) {
         return answerDuringSearch(line, info, searchOptions);
     };
-    options.iterationListener = [this](int depth, int score, MoveLinkedList& line, const search_statistics& stats,
-                                       double seconds) { sendIteration(depth, score, line, stats, seconds); };
-    Move move = ownBook ? getMove(board.get(), &options) : getMoveWithoutBook(board.get(), &options);
+    options.iterationListener = [this](const IterationReport& report) { sendIteration(report); };
+    Move move = bookAllowed ? getMove(board.get(), &options) : getMoveWithoutBook(board.get(), &options);
     // No completed iteration (stopped at once, or a node count too small):
     // any legal move beats none.
     if (move == NO_MOVE || move == 0 || !isLegalMove(board.get(), move)) move = firstLegalMove(board.get());
@@ -440,12 +530,33 @@ void UciModule::waitForStop() {
     quitRequested = true;
 }
 
-void UciModule::sendIteration(int depth, int score, MoveLinkedList& line, const search_statistics& stats,
-                              double seconds) {
-    long long milliseconds = (long long)(seconds * MILLISECONDS_PER_SECOND);
-    u64 nodesPerSecond = stats.nodes * 1000 / (u64)std::max(1LL, milliseconds);
+// A line of a completed iteration, or after the first second, a score outside
+// the window; the best line's first moves are kept for "bestmove ... ponder".
+void UciModule::sendIteration(const IterationReport& report) {
+    bool exact = report.bound == ScoreBound::Exact;
+    if (!exact && report.seconds < PROGRESS_REPORT_SECONDS) return;
+    if (exact && report.lineNumber == 1) {
+        reportedMove = report.line.head ? report.line.head->move : 0;
+        reportedReply = report.line.length > 1 ? report.line.head->next->move : 0;
+    }
+    long long milliseconds = (long long)(report.seconds * MILLISECONDS_PER_SECOND);
+    u64 nodesPerSecond = report.stats.nodes * 1000 / (u64)std::max(1LL, milliseconds);
     std::ostringstream info;
-    info << "info depth " << depth << " score " << scoreText(score) << " time " << milliseconds << " nodes "
-         << stats.nodes << " nps " << nodesPerSecond << " pv" << lineText(line);
+    info << "info depth " << report.depth << " seldepth " << std::max(report.depth, report.stats.maxQuiescentPly);
+    if (lines > 1) info << " multipv " << report.lineNumber;
+    info << " score " << scoreText(report.score);
+    if (!exact) info << (report.bound == ScoreBound::Lower ? " lowerbound" : " upperbound");
+    info << " time " << milliseconds << " nodes " << report.stats.nodes << " nps " << nodesPerSecond << " hashfull "
+         << hashFullPermille();
+    if (exact || report.line.length > 0) info << " pv" << lineText(report.line);
     send(info.str());
+}
+
+void UciModule::sendCurrentMove(Move move, int number, double seconds) {
+    if (seconds < PROGRESS_REPORT_SECONDS) return;
+    send("info currmove " + XboardModule::MoveToXboardString(move) + " currmovenumber " + std::to_string(number));
+}
+
+int UciModule::hashFullPermille() const {
+    return search == SearchKind::Modern ? modernTable.permilleFull() : transpositionTable.permilleFull();
 }

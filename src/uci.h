@@ -14,6 +14,9 @@
 #include "timecontrol.h"
 #include "zorv.h"
 
+// The longest mate "go mate" searches for.
+const int MAX_MATE_MOVES = 100;
+
 // What one "go" command asks for; times in milliseconds. A clock may be
 // negative: the GUI's figure for an engine that has overrun.
 struct UciGoLimits {
@@ -25,6 +28,10 @@ struct UciGoLimits {
     u64 nodes = 0;
     bool infinite = false;
     bool ponder = false;
+    // The root moves of "searchmoves", as the GUI wrote them.
+    std::vector<std::string> searchMoves;
+    // Moves of the mate searched for; 0 for none.
+    int mate = 0;
 };
 
 class UciModule : public Module {
@@ -52,6 +59,14 @@ private:
     // modern one keeps from move to move of a game.
     SearchKind search;
     ModernTable modernTable;
+    // Best lines each search reports (option "MultiPV").
+    int lines;
+    // The GUI analyses rather than plays (option "UCI_AnalyseMode"): no book moves.
+    bool analyseMode;
+    // The first two moves of the best line the running search last reported:
+    // the move and the reply to ponder on.
+    Move reportedMove;
+    Move reportedReply;
     // Commands that arrived during a search and wait for its end.
     std::deque<std::string> pendingCommands;
     // The running search: how it was asked to end, and what ponderhit turns it into.
@@ -70,13 +85,19 @@ private:
 
     void parseGoLimits(const std::vector<std::string>& words, UciGoLimits& limits);
     float plannedSeconds(const UciGoLimits& limits);
-    Move searchForMove(const UciGoLimits& limits);
+    Move searchForMove(const UciGoLimits& limits, bool bookAllowed);
+    std::vector<Move> searchMovesOf(const UciGoLimits& limits);
+    // The reply to ponder on after the search's move, or 0 for none.
+    Move ponderReply(Move move, bool bookAllowed);
     bool answerDuringSearch(const std::string* line, search_info* info, search_options* options);
     void waitForStop();
-    void sendIteration(int depth, int score, MoveLinkedList& line, const search_statistics& stats, double seconds);
+    void sendIteration(const IterationReport& report);
+    void sendCurrentMove(Move move, int number, double seconds);
+    int hashFullPermille() const;
     void setBookFile(const std::string& path);
     void setMoveOverhead(const std::string& value);
     void setHash(const std::string& value);
     void setThreads(const std::string& value);
     void setSearch(const std::string& value);
+    void setLines(const std::string& value);
 };

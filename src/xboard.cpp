@@ -172,6 +172,7 @@ XboardModule::XboardModule(int moveOverheadMilliseconds, int threads, SearchKind
       moveOverheadMilliseconds(moveOverheadMilliseconds),
       threads(threads),
       search(search),
+      analysisLines(MIN_SEARCH_LINES),
       quitRequested(false),
       ponderEnabled(false),
       pondering(false),
@@ -287,6 +288,8 @@ bool XboardModule::dispatch(const std::string& line) {
         protocolMemory(line);
     } else if (line == "cores" || startsWith(line, "cores ")) {
         protocolCores(line);
+    } else if (startsWith(line, "exclude ") || startsWith(line, "include ")) {
+        protocolExclude(line, startsWith(line, "exclude "));
     } else {
         std::cout << "didn't understand " << line << std::endl;
     }
@@ -301,14 +304,17 @@ void XboardModule::protocolNew() {
     secondsPerMove = DEFAULT_SECONDS_PER_MOVE;
     maxDepth = 0;  // a depth limit holds for one game
     modernTable.clear();
+    resetRootMoves();
 }
 
 void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << MOVE_OVERHEAD_OPTION << " -spin " << moveOverheadMilliseconds << " 0 "
               << MAX_MOVE_OVERHEAD_MILLISECONDS << "\"" << std::endl;
     std::cout << "feature option=\"" << SEARCH_OPTION << " -combo " << searchChoices(search) << "\"" << std::endl;
+    std::cout << "feature option=\"" << LINES_OPTION << " -spin " << analysisLines << " " << MIN_SEARCH_LINES << " "
+              << MAX_SEARCH_LINES << "\"" << std::endl;
     std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "ping=1 " << "memory=1 "
-              << "smp=1 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
+              << "smp=1 " << "exclude=1 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
 }
 
 void XboardModule::protocolRandom() {}
@@ -342,6 +348,7 @@ void XboardModule::protocolUndo() {
     std::cerr << "got undo -- " << xboardBoard.moveIndex << std::endl;
     Move last = xboardBoard.moveHistory[xboardBoard.moveIndex - 1];
     unprocessMove(&xboardBoard, last);
+    resetRootMoves();
     std::cerr << "now: " << std::endl;
     std::cerr << "undid " << MoveToString(last) << std::endl;
     std::cerr << board_to_string(&xboardBoard) << std::endl;
@@ -367,6 +374,7 @@ bool XboardModule::playOpponentMove(const std::string& line) {
         return false;
     }
     processMove(&xboardBoard, move);
+    resetRootMoves();
     internalConsistencyCheck(&xboardBoard, nullptr);
     std::cerr << board_to_string(&xboardBoard) << std::endl;
     sendBoardInformation(&xboardBoard);
@@ -383,6 +391,7 @@ void XboardModule::protocolSetBoard(std::string line) {
         return;
     }
     memcpy(&xboardBoard, scratch.get(), sizeof(xboardBoard));
+    resetRootMoves();
     std::cout << board_to_string(&xboardBoard) << std::endl;
     forceMode = false;
 }
@@ -436,14 +445,54 @@ void XboardModule::protocolOption(const std::string& line) {
     std::string setting = afterFirstBlank(line);
     size_t equals = setting.find('=');
     std::string name = setting.substr(0, equals);
-    if (name != MOVE_OVERHEAD_OPTION && name != SEARCH_OPTION) {
+    if (name != MOVE_OVERHEAD_OPTION && name != SEARCH_OPTION && name != LINES_OPTION) {
         std::cout << "Error (unknown option): " << commandExcerpt(name) << std::endl;
         return;
     }
     std::string value = equals == std::string::npos ? std::string() : setting.substr(equals + 1);
-    bool taken = equals != std::string::npos &&
-                 (name == SEARCH_OPTION ? parseSearchKind(value, search) : setMoveOverhead(value));
+    bool taken = false;
+    if (equals == std::string::npos) taken = false;
+    else if (name == SEARCH_OPTION) taken = parseSearchKind(value, search);
+    else if (name == LINES_OPTION) taken = setAnalysisLines(value);
+    else taken = setMoveOverhead(value);
     if (!taken) std::cout << "Error (bad option value): " << commandExcerpt(line) << std::endl;
+}
+
+bool XboardModule::setAnalysisLines(const std::string& value) {
+    int count = 0;
+    if (!readNonNegativeWholeNumber(value, count) || count < MIN_SEARCH_LINES || count > MAX_SEARCH_LINES)
+        return false;
+    analysisLines = count;
+    return true;
+}
+
+// "exclude MOVE", "include MOVE", "exclude all", "include all": the root moves
+// of the game's position that searches leave out. A running analysis gets
+// the command as one it does not know, ends, and starts again on the moves
+// left.
+void XboardModule::protocolExclude(const std::string& line, bool exclude) {
+    std::string word = afterFirstBlank(line);
+    if (word == "all") {
+        excludedMoves.clear();
+        if (exclude && hasPosition(&xboardBoard)) excludedMoves = legalRootMoves(&xboardBoard);
+        return;
+    }
+    Move move = CoordStringToMove(&xboardBoard, word);
+    if (!isMoveString(word) || !validateMove(&xboardBoard, move)) {
+        std::cout << "Error (illegal move): " << commandExcerpt(line) << std::endl;
+        return;
+    }
+    auto found = std::find(excludedMoves.begin(), excludedMoves.end(), move);
+    if (exclude && found == excludedMoves.end()) excludedMoves.push_back(move);
+    if (!exclude && found != excludedMoves.end()) excludedMoves.erase(found);
+}
+
+bool XboardModule::admittedRootMoves(std::vector<Move>& moves) {
+    moves.clear();
+    if (excludedMoves.empty()) return true;
+    for (Move move : legalRootMoves(&xboardBoard))
+        if (std::find(excludedMoves.begin(), excludedMoves.end(), move) == excludedMoves.end()) moves.push_back(move);
+    return !moves.empty();
 }
 
 bool XboardModule::setMoveOverhead(const std::string& value) {
@@ -541,8 +590,9 @@ search_options XboardModule::gameSearchOptions(float seconds) {
         return answerDuringSearch(line, info, searchOptions);
     };
     expectedReply = 0;
-    options.iterationListener = [this](int, int, MoveLinkedList& line, const search_statistics&, double) {
-        expectedReply = line.size() > 1 ? line.head->next->move : 0;
+    options.iterationListener = [this](const IterationReport& report) {
+        if (report.bound != ScoreBound::Exact || report.lineNumber != 1) return;
+        expectedReply = report.line.length > 1 ? report.line.head->next->move : 0;
     };
     return options;
 }
@@ -552,8 +602,12 @@ void XboardModule::chooseSearch(search_options& options) {
     options.modernTable = &modernTable;
 }
 
+// A game search leaves out the excluded moves unless that leaves none; the
+// book does not know of them, so then it is not asked.
 Move XboardModule::thinkAbout(ChessBoard* board) {
     search_options options = gameSearchOptions(secondsPerMove);
+    admittedRootMoves(options.searchMoves);
+    if (!options.searchMoves.empty()) return getMoveWithoutBook(board, &options);
     return getMove(board, &options);
 }
 
@@ -672,8 +726,11 @@ void XboardModule::doMove(ChessBoard* board, Move move) {
 void XboardModule::analyzeBoard(ChessBoard* board) {
     if (!hasPosition(board)) return;
     search_options options;
+    // With every move excluded there is nothing to analyse until one is included.
+    if (!admittedRootMoves(options.searchMoves)) return;
     options.analysisMode = true;
     options.threads = threads;
+    options.lines = analysisLines;
     chooseSearch(options);
     // A ping is answered at once: analysis, like pondering, does not count as
     // an unfinished command.
@@ -683,12 +740,18 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
             protocolPing(*line);
             return false;
         }
+        // The analysis starts again on the root moves the command leaves.
+        if (line && (startsWith(*line, "exclude ") || startsWith(*line, "include "))) {
+            analysisMessages.push_back(*line);
+            return true;
+        }
         return answerAnalysisLine(line, info, stats, searchOptions);
     };
     options.printStatistics = true;
     options.printRootMoves = true;
     options.timeLimit = ANALYSIS_TIME_LIMIT;
-    getMove(board, &options);
+    if (options.searchMoves.empty()) getMove(board, &options);
+    else getMoveWithoutBook(board, &options);
 }
 
 void XboardModule::setTimeoutValue(ChessBoard* board) {

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "board.h"
 #include "moderntable.h"
@@ -50,6 +51,7 @@ public:
     void protocolOption(const std::string& line);
     void protocolMemory(const std::string& line);
     void protocolCores(const std::string& line);
+    void protocolExclude(const std::string& line, bool exclude);
 
     bool isMoveString(std::string line);
     bool validateMove(ChessBoard* board, Move move);
@@ -88,6 +90,11 @@ private:
     // modern one keeps from move to move of a game.
     SearchKind search;
     ModernTable modernTable;
+    // Best lines an analysis reports (option "MultiPV").
+    int analysisLines;
+    // The root moves of the game's position left out by "exclude"; every
+    // new position starts with none.
+    std::vector<Move> excludedMoves;
     // Commands that arrived while the engine thought about its move; they are
     // handled in order once the move is sent.
     std::deque<std::string> pendingCommands;
@@ -113,6 +120,8 @@ private:
     void protocolPing(const std::string& line);
     // A Move Overhead option value; false when it is not one.
     bool setMoveOverhead(const std::string& value);
+    // A MultiPV option value; false when it is not one.
+    bool setAnalysisLines(const std::string& value);
     // Plays the interface's move on the game; false when it is refused.
     bool playOpponentMove(const std::string& line);
     // The search for the engine's move, listening to the interface meanwhile.
@@ -121,6 +130,10 @@ private:
     search_options gameSearchOptions(float seconds);
     // Hands the chosen search and its table to a search.
     void chooseSearch(search_options& options);
+    // The root moves of the game's position a search chooses from: those not
+    // excluded (none named: all of them); false when every move is excluded.
+    bool admittedRootMoves(std::vector<Move>& moves);
+    void resetRootMoves() { excludedMoves.clear(); }
     // The lines that arrive during a game search: true ends the search.
     bool answerDuringSearch(const std::string* line, search_info* info, search_options* options);
     bool answerWhilePondering(const std::string& line, search_info* info, search_options* options);

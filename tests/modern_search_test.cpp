@@ -40,9 +40,10 @@ Outcome searchModern(ChessBoard* board, int depth) {
     Outcome outcome;
     search_options options = fixedDepthSearchOptions(depth);
     options.kind = SearchKind::Modern;
-    options.iterationListener = [&](int d, int score, MoveLinkedList&, const search_statistics&, double) {
-        outcome.depth = d;
-        outcome.score = score;
+    options.iterationListener = [&](const IterationReport& report) {
+        if (report.bound != ScoreBound::Exact) return;
+        outcome.depth = report.depth;
+        outcome.score = report.score;
     };
     search_statistics statistics;
     outcome.move = searchWithStatistics(board, &options, &statistics);
@@ -130,11 +131,12 @@ TEST(ModernSearch, ReportedLinesAreLegalFromTheRoot) {
         search_options options = fixedDepthSearchOptions(10);
         options.kind = SearchKind::Modern;
         int lines = 0;
-        options.iterationListener = [&](int depth, int, MoveLinkedList& line, const search_statistics&, double) {
-            lines++;
+        options.iterationListener = [&](const IterationReport& report) {
+            lines += report.bound == ScoreBound::Exact;
             int played = 0;
-            for (MoveLinkedListNode* node = line.head; node; node = node->next, played++) {
-                ASSERT_TRUE(isLegalMove(replay.get(), node->move)) << fen << " depth " << depth << " move " << played;
+            for (MoveLinkedListNode* node = report.line.head; node; node = node->next, played++) {
+                ASSERT_TRUE(isLegalMove(replay.get(), node->move))
+                    << fen << " depth " << report.depth << " move " << played;
                 processMove(replay.get(), node->move);
             }
             for (; played > 0; played--) unprocessMove(replay.get(), replay->moveHistory[replay->moveIndex - 1]);

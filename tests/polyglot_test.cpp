@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -423,6 +424,6 @@ TEST(PolyglotBookRun, BookMovesInXboardAndUci) {
         EXPECT_NE(xboard.out.find("move e1g1\n"), std::string::npos) << xboard.out;
         EngineRun uci = runEngine({"--random", "1", "--book", t.book},
                                   "uci\nposition startpos moves " + t.moves + "\ngo wtime 60000 btime 60000\nquit\n");
-        EXPECT_NE(uci.out.find("bestmove e1g1\n"), std::string::npos) << uci.out;
+        EXPECT_TRUE(std::regex_search(uci.out, std::regex("\nbestmove e1g1( ponder ....)?\n"))) << uci.out;
     }
 }

@@ -56,10 +56,11 @@ SearchOutcome searchAndCheck(const char* fen, search_options options, int thread
     options.threads = threads;
     options.kind = kind;
     options.printStatistics = false;
-    options.iterationListener = [&](int depth, int, MoveLinkedList& line, const search_statistics& stats, double) {
-        outcome.reportedNodes.push_back(stats.nodes);
-        outcome.reportedDepths.push_back(depth);
-        EXPECT_GT(line.size(), 0) << "every reported iteration has a line";
+    options.iterationListener = [&](const IterationReport& report) {
+        if (report.bound != ScoreBound::Exact) return;
+        outcome.reportedNodes.push_back(report.stats.nodes);
+        outcome.reportedDepths.push_back(report.depth);
+        EXPECT_GT(report.line.length, 0) << "every reported iteration has a line";
     };
     outcome.move = searchWithStatistics(board.get(), &options, &outcome.stats);
     SCOPED_TRACE(testing::Message() << searchKindName(kind) << " search, " << threads << " threads, " << fen);

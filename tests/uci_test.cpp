@@ -1,6 +1,7 @@
 // Whole UCI sessions fed to the built engine, their output compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "e2e.h"
 #include "fixtures.h"
 #include "movegen.h"
+#include "moveprocess.h"
 #include "xboard.h"
 
 namespace {
@@ -22,10 +24,17 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name Hash type spin default 32 min 1 max 65536\n"
                               "option name Threads type spin default 1 min 1 max 256\n"
                               "option name Search type combo default classic var classic var modern\n"
+                              "option name MultiPV type spin default 1 min 1 max 256\n"
+                              "option name Clear Hash type button\n"
+                              "option name UCI_AnalyseMode type check default false\n"
                               "option name Ponder type check default false\n"
                               "uciok\n";
+// An iteration's line; a score outside the window (a bound) may come without one.
 const std::regex INFO_LINE(
-    R"(info depth (\d+) score (cp -?\d+|mate -?\d+) time \d+ nodes \d+ nps \d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+)");
+    R"(info depth (\d+) seldepth (\d+)( multipv \d+)? score (cp -?\d+|mate -?\d+)( lowerbound| upperbound)? )"
+    R"(time \d+ nodes \d+ nps \d+ hashfull (\d+)( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?)");
+
+bool isBoundReport(const std::string& info) { return info.find("bound ") != std::string::npos; }
 
 EngineRun uci(const std::string& commands) { return runEngine({"--random", "5"}, "uci\n" + commands); }
 
@@ -55,6 +64,9 @@ std::string withoutClock(const std::string& out) {
     return std::regex_replace(rest, std::regex(R"( time \d+ (nodes \d+) nps \d+)"), " $1");
 }
 
+// The move of a "bestmove" line, without the reply to ponder on.
+std::string bestMoveOf(const std::string& line) { return splitWords(line).at(1); }
+
 // The same without the scores either: a king that has castled in the game
 // scores a bonus that a FEN cannot show.
 std::string withoutClockAndScores(const std::string& out) {
@@ -75,9 +87,19 @@ std::string checkSearchReport(const std::string& out) {
         EXPECT_TRUE(std::regex_match(info, match, INFO_LINE)) << info;
         if (match.empty()) continue;
         EXPECT_GE(std::stoi(match[1]), previousDepth) << out;
+        EXPECT_GE(std::stoi(match[2]), std::stoi(match[1])) << "the selective depth reaches the depth: " << info;
+        EXPECT_LE(std::stoi(match[6]), 1000) << info;
+        EXPECT_TRUE(match[7].matched || match[5].matched) << "an iteration's line has its moves: " << info;
         previousDepth = std::stoi(match[1]);
     }
-    std::string move = best[0].substr(9);
+    std::string move = bestMoveOf(best[0]);
+    // The best line's reports: no bound, no line after the first.
+    infos.erase(std::remove_if(infos.begin(), infos.end(),
+                               [](const std::string& info) {
+                                   return isBoundReport(info) || (info.find(" multipv ") != std::string::npos &&
+                                                                  info.find(" multipv 1 ") == std::string::npos);
+                               }),
+                infos.end());
     if (!infos.empty()) {
         EXPECT_NE(infos.back().find(" pv " + move), std::string::npos) << out;
     }
@@ -216,7 +238,7 @@ TEST(UciSession, InfiniteSearchWaitsForStopEvenWhenItFindsAMate) {
     std::vector<std::string> all = lines(run.out);
     ASSERT_GE(all.size(), 2u);
     EXPECT_EQ(all[all.size() - 2], "readyok") << run.out;
-    EXPECT_EQ(all.back(), "bestmove a1a8");
+    EXPECT_EQ(all.back(), "bestmove a1a8");  // no reply after a mate
 }
 
 TEST(UciSession, NodeLimitedSearch) {
@@ -228,7 +250,8 @@ TEST(UciSession, OwnBookAnswersFromTheBookFile) {
     std::string book = testDataPath("book_records.dat");
     // The book knows one reply to 1. e4 with any weight: 1... e5.
     EngineRun fromBook = uci("setoption name BookFile value " + book + "\nposition startpos moves e2e4\ngo depth 3\n");
-    EXPECT_EQ(withoutClock(fromBook.out), "bestmove e7e5\n");
+    // After 1... e5 the book knows 2. Nf3: the reply to ponder on.
+    EXPECT_EQ(withoutClock(fromBook.out), "bestmove e7e5 ponder g1f3\n");
     EngineRun searched = uci("setoption name BookFile value " + book +
                              "\nsetoption name OwnBook value false\nposition startpos moves e2e4\ngo depth 3\n");
     checkSearchReport(searched.out);
@@ -403,4 +426,209 @@ TEST(UciSession, SearchOptionChoosesTheSearch) {
         "info string Search takes classic or modern, not fast",
     };
     EXPECT_EQ(linesStartingWith(bad.out, "info string "), expected);
+}
+
+namespace {
+
+// The info lines of one depth, by their multipv number.
+struct ReportedLine {
+    int depth, lineNumber;
+    std::string score;
+    std::vector<std::string> moves;
+};
+
+std::vector<ReportedLine> reportedLines(const std::string& out) {
+    static const std::regex LINE(R"(info depth (\d+) seldepth \d+( multipv (\d+))? score (cp|mate) (-?\d+) .* pv (.*))");
+    std::vector<ReportedLine> found;
+    for (const std::string& info : linesStartingWith(out, "info depth ")) {
+        std::smatch match;
+        if (isBoundReport(info) || !std::regex_match(info, match, LINE)) continue;
+        int number = match[3].matched ? std::stoi(match[3]) : 1;
+        found.push_back({std::stoi(match[1]), number, std::string(match[4]) + " " + std::string(match[5]),
+                         splitWords(match[6])});
+    }
+    return found;
+}
+
+// A score for ordering: mates beyond every centipawn score, the shorter the better.
+int orderOf(const std::string& score) {
+    std::vector<std::string> parts = splitWords(score);
+    int value = std::stoi(parts[1]);
+    if (parts[0] == "cp") return value;
+    return value > 0 ? 1000000 - value : -1000000 - value;
+}
+
+// Each move of the line is legal where it is played.
+void expectLegalLine(const std::string& fen, const std::vector<std::string>& moves) {
+    std::unique_ptr<ChessBoard> board = loadBoard(fen);
+    for (const std::string& text : moves) {
+        Move move = CoordStringToMove(board.get(), text);
+        ASSERT_TRUE(isLegalMove(board.get(), move)) << fen << ": " << text;
+        processMove(board.get(), move);
+    }
+}
+
+const char* const SEARCHES[] = {"classic", "modern"};
+
+// A search that runs to its own end: the input stays open until its bestmove.
+EngineRun uciSearch(const std::string& commands) { return uciSession({{commands, "bestmove"}}); }
+
+}  // namespace
+
+// With MultiPV 3 every depth reports three lines of distinct, legal root
+// moves, and bestmove is the first line's move; a position with two legal
+// moves has two lines. The first line is the search's best, the others
+// follow by score; in the classic search the first line is the line of a
+// single-line search (in the first position a second line, searched apart,
+// scores above it at depth 4).
+TEST(UciSession, MultiPVReportsTheBestLinesBestFirst) {
+    const std::string positions[] = {
+        "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+        "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+        "4k3/8/8/8/8/5B2/3P1P2/r3K3 w - - 0 1",  // two legal moves: Ke2 and Bd1
+    };
+    for (const char* search : SEARCHES) {
+        for (const std::string& fen : positions) {
+            SCOPED_TRACE(std::string(search) + " " + fen);
+            std::string setup = "setoption name Search value " + std::string(search) +
+                                "\nsetoption name OwnBook value false\nposition fen " + fen + "\n";
+            EngineRun three = uciSearch(setup + "setoption name MultiPV value 3\ngo depth 5\n");
+            std::vector<ReportedLine> lines = reportedLines(three.out);
+            ASSERT_FALSE(lines.empty()) << three.out;
+            size_t expected = fen[0] == '4' ? 2 : 3;
+            // The last depth: a mate found ends the search before depth 5.
+            std::vector<ReportedLine> last;
+            for (const ReportedLine& line : lines)
+                if (line.depth == lines.back().depth) last.push_back(line);
+            ASSERT_EQ(last.size(), expected) << three.out;
+            for (size_t i = 0; i < last.size(); i++) {
+                EXPECT_EQ(last[i].lineNumber, (int)i + 1);
+                expectLegalLine(fen, last[i].moves);
+                for (size_t j = 0; j < i; j++) {
+                    EXPECT_NE(last[i].moves[0], last[j].moves[0]);
+                }
+                if (i > 1) {
+                    EXPECT_LE(orderOf(last[i].score), orderOf(last[i - 1].score));
+                }
+            }
+            EXPECT_EQ(checkSearchReport(three.out), last[0].moves[0]);
+            if (std::string(search) == "classic") {
+                EngineRun one = uciSearch(setup + "go depth 5\n");
+                std::vector<ReportedLine> single = reportedLines(one.out);
+                ASSERT_FALSE(single.empty());
+                EXPECT_EQ(single.back().depth, last[0].depth);
+                EXPECT_EQ(single.back().moves[0], last[0].moves[0]);
+                EXPECT_EQ(single.back().score, last[0].score);
+            }
+        }
+    }
+}
+
+// "go searchmoves" searches only the moves named: a position whose best move
+// is left out picks another; moves that are not legal are named and left
+// out, and with none legal every move is searched.
+TEST(UciSession, SearchMovesLimitTheRoot) {
+    const std::string mate = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n";
+    for (const char* search : SEARCHES) {
+        SCOPED_TRACE(search);
+        std::string setup = "setoption name Search value " + std::string(search) + "\n";
+        EngineRun limited = uciSearch(setup + mate + "go depth 4 searchmoves a1a2 g1f2 e2e4\n");
+        EXPECT_EQ(linesStartingWith(limited.out, "info string "),
+                  std::vector<std::string>{"info string searchmoves: e2e4 is not a legal move here, left out"});
+        std::string move = checkSearchReport(limited.out);
+        EXPECT_TRUE(move == "a1a2" || move == "g1f2") << limited.out;
+        for (const ReportedLine& line : reportedLines(limited.out))
+            EXPECT_TRUE(line.moves[0] == "a1a2" || line.moves[0] == "g1f2") << limited.out;
+        EngineRun none = uciSearch(setup + mate + "go searchmoves a1a9 depth 3\n");
+        EXPECT_EQ(linesStartingWith(none.out, "info string ").back(),
+                  "info string searchmoves: no legal move named, every move is searched");
+        EXPECT_EQ(checkSearchReport(none.out), "a1a8");
+        // The book knows nothing of the moves left out.
+        EngineRun book = uciSearch(setup + "setoption name BookFile value " + testDataPath("book_records.dat") +
+                                   "\nposition startpos moves e2e4\ngo depth 3 searchmoves c7c5\n");
+        EXPECT_EQ(checkSearchReport(book.out), "c7c5");
+    }
+}
+
+// "go mate N" finds the mating move and reports the mate's distance; where
+// there is none within N moves, the search ends by itself.
+TEST(UciSession, GoMateFindsTheMate) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int moves;
+    };
+    const Case cases[] = {
+        {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", "g3g6", 2},
+        {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", "f8c5", 3},
+        {"1k5r/pP3ppp/3p2b1/1BN1n3/1Q2P3/P1B5/KP3P1P/7q w - - 0 1", "c5a6", 3},
+    };
+    for (const char* search : SEARCHES) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(search) + " " + c.fen);
+            EngineRun run = uciSearch("setoption name Search value " + std::string(search) + "\nposition fen " +
+                                      c.fen + "\ngo mate " + std::to_string(c.moves) + "\n");
+            EXPECT_EQ(checkSearchReport(run.out), c.move);
+            std::vector<ReportedLine> lines = reportedLines(run.out);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back().score, "mate " + std::to_string(c.moves));
+        }
+        EngineRun none =
+            uciSearch("setoption name Search value " + std::string(search) + "\nposition startpos\ngo mate 2\n");
+        checkSearchReport(none.out);
+        // Deep enough to have seen a mate in two: 3 plies, and the modern search 4 more.
+        EXPECT_EQ(reportedLines(none.out).back().depth, std::string(search) == "classic" ? 3 : 7) << none.out;
+    }
+}
+
+// The reply of bestmove is the second move of the best line, legal after the
+// move; pondering on it and the ponder hit end in one legal bestmove.
+TEST(UciSession, BestMoveNamesTheReplyToPonderOn) {
+    for (const char* search : SEARCHES) {
+        SCOPED_TRACE(search);
+        std::string setup = "setoption name Search value " + std::string(search) +
+                            "\nsetoption name OwnBook value false\nposition startpos moves e2e4 c7c5\n";
+        EngineRun first = uciSearch(setup + "go depth 6\n");
+        std::vector<std::string> best = splitWords(linesStartingWith(first.out, "bestmove ").at(0));
+        ASSERT_EQ(best.size(), 4u) << first.out;
+        EXPECT_EQ(best[2], "ponder");
+        std::vector<ReportedLine> lines = reportedLines(first.out);
+        ASSERT_GE(lines.back().moves.size(), 2u);
+        EXPECT_EQ(lines.back().moves[0], best[1]);
+        EXPECT_EQ(lines.back().moves[1], best[3]);
+        std::string played = "position startpos moves e2e4 c7c5 " + best[1] + " " + best[3] + "\n";
+        EngineRun pondered = uciSession({{setup + "go depth 6\n", "bestmove " + best[1]},
+                                         {played + "go ponder wtime 2000 btime 2000\n", "info depth 3 "},
+                                         {"ponderhit\n", "bestmove "},
+                                         {"isready\n", "readyok"}});
+        std::vector<std::string> answers = linesStartingWith(pondered.out, "bestmove ");
+        ASSERT_EQ(answers.size(), 2u) << pondered.out;
+        std::unique_ptr<ChessBoard> board = loadBoard("rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2");
+        for (const std::string& text : {best[1], best[3]}) processMove(board.get(), CoordStringToMove(board.get(), text));
+        std::string answer = bestMoveOf(answers[1]);
+        EXPECT_TRUE(isLegalMove(board.get(), CoordStringToMove(board.get(), answer))) << pondered.out;
+    }
+}
+
+// Long searches tell the GUI the root move they work on; Clear Hash and
+// UCI_AnalyseMode are taken, and in analysis the book stays shut.
+TEST(UciSession, AnalysisOptionsAndProgressReports) {
+    EngineRun run = uciSession({{"setoption name Clear Hash\nsetoption name UCI_AnalyseMode value true\n"
+                                 "setoption name BookFile value " +
+                                     testDataPath("book_records.dat") + "\nposition startpos\ngo infinite\n",
+                                 "info currmove "},
+                                {"stop\n", "bestmove"},
+                                {"setoption name UCI_AnalyseMode value maybe\nsetoption name MultiPV value 0\n"
+                                 "isready\n",
+                                 "readyok"}});
+    checkSearchReport(run.out);
+    std::smatch match;
+    std::string out = run.out;
+    ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(info currmove ([a-h][1-8][a-h][1-8]) currmovenumber (\d+))")));
+    EXPECT_GE(std::stoi(match[2]), 1);
+    const std::vector<std::string> expected{
+        "info string UCI_AnalyseMode takes true or false, not maybe",
+        "info string MultiPV takes a whole number from 1 to 256, not 0",
+    };
+    EXPECT_EQ(linesStartingWith(run.out, "info string "), expected);
 }

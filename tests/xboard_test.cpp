@@ -23,7 +23,8 @@ namespace {
 const char* const FEATURES =
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"
     "feature option=\"Search -combo *classic /// modern\"\n"
-    "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 sigint=0 sigterm=0 done=1 \n";
+    "feature option=\"MultiPV -spin 1 1 256\"\n"
+    "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 exclude=1 sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
 
@@ -559,6 +560,65 @@ TEST(XboardAnalysis, FinishedSearchWaitsForTheNextCommand) {
     }
 }
 
+namespace {
+
+// A statistics line on standard error: depth, score, and the line's moves.
+struct StatisticsLine {
+    int depth, score;
+    std::string moves;
+};
+
+std::vector<StatisticsLine> statisticsLines(const EngineRun& run) {
+    static const std::regex STATISTICS(R"((\d+) (-?\d+) \d+ \d+  (.*))");
+    std::vector<StatisticsLine> found;
+    std::istringstream err(run.err);
+    std::smatch match;
+    for (std::string line; std::getline(err, line);)
+        if (std::regex_match(line, match, STATISTICS)) found.push_back({std::stoi(match[1]), std::stoi(match[2]), match[3]});
+    return found;
+}
+
+// White mates with Ra8 (a1a8); every other move scores far less.
+const char* const MATE_IN_ONE = "setboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n";
+
+}  // namespace
+
+// With MultiPV 2 each iteration of the analysis ends with its two best
+// lines, the best first, in both searches.
+TEST(XboardAnalysis, MultiPVShowsTheBestLinesBestFirst) {
+    for (const char* search : {"classic", "modern"}) {
+        EngineRun run = session(std::string("option Search=") + search + "\noption MultiPV=2\n" + MATE_IN_ONE +
+                                "analyze\n.\nexit\nquit\n");
+        std::vector<StatisticsLine> lines = statisticsLines(run);
+        ASSERT_GE(lines.size(), 2u) << run.err;
+        const StatisticsLine& best = lines[lines.size() - 2];
+        const StatisticsLine& next = lines.back();
+        EXPECT_EQ(best.depth, next.depth) << search;
+        EXPECT_EQ(best.moves.compare(0, 3, "Ra8"), 0) << search << ": " << best.moves;
+        EXPECT_NE(next.moves.compare(0, 3, "Ra8"), 0) << search << ": " << next.moves;
+        EXPECT_GT(best.score, next.score) << search;
+    }
+    EngineRun bad = session("option MultiPV=0\noption MultiPV=257\nquit\n");
+    EXPECT_EQ(bad.out,
+              "Error (bad option value): option MultiPV=0\n"
+              "Error (bad option value): option MultiPV=257\n");
+}
+
+// "exclude" during analysis starts it again on the moves left: with the mate
+// left out the analysis goes on (it answers "."), and once the mate is
+// included again it finds it and ends.
+TEST(XboardAnalysis, ExcludeAndIncludeRestartTheAnalysis) {
+    EngineRun run = runEngineSession({"--random", "5"}, {{std::string(MATE_IN_ONE) + "exclude a1a8\nanalyze\n.\n", "stat01", 30},
+                                                         {"include a1a8\n", "R.....K.", 30},
+                                                         {"exit\nquit\n", ""}});
+    EXPECT_EQ(run.status, 0);
+    std::vector<StatisticsLine> lines = statisticsLines(run);
+    ASSERT_FALSE(lines.empty()) << run.err;
+    EXPECT_NE(lines.front().moves.compare(0, 3, "Ra8"), 0) << run.err;
+    EXPECT_EQ(lines.back().moves.compare(0, 3, "Ra8"), 0) << run.err;
+    EXPECT_EQ(run.err.find("did not recognize"), std::string::npos) << run.err;
+}
+
 TEST(XboardAnalysis, PingIsAnsweredWithoutStoppingTheSearch) {
     EngineRun run = runEngineSession({"--random", "5"}, {{"new\nanalyze\nping 4\n", "pong 4", 30}, {".\n", "stat01", 30}});
     EXPECT_EQ(run.status, 0);
@@ -726,6 +786,32 @@ TEST(XboardSession, CoresSetsTheThreadsOfTheSearch) {
 }
 
 // The Search option picks the search of every move, from the command line or
+// A game search leaves the excluded moves out; "include" brings them back,
+// "exclude all" leaves none (the search then takes every move), and a new
+// position starts with every move. Moves that are not legal are refused.
+TEST(XboardSession, ExcludedMovesAreNotPlayed) {
+    struct Case {
+        const char* commands;
+        bool mates;
+    };
+    const Case cases[] = {
+        {"exclude a1a8\n", false},
+        {"exclude all\ninclude a1a8\n", true},
+        {"exclude a1a8\ninclude all\n", true},
+        {"exclude a1a8\ninclude a1a8\n", true},
+        {"exclude a1a8\ng1f1\nundo\n", true},
+        {"exclude all\n", true},
+    };
+    for (const Case& c : cases) {
+        EngineRun run = session(std::string("new\n") + MATE_IN_ONE + "force\n" + c.commands + "sd 3\ngo\nquit\n");
+        expectOneLegalReply(run, "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");
+        EXPECT_EQ(run.out.find("move a1a8\n") != std::string::npos, c.mates) << c.commands << run.out;
+    }
+    EngineRun bad = session(std::string(MATE_IN_ONE) + "exclude a1a9\ninclude e2e4\nquit\n");
+    EXPECT_EQ(linesStartingWith(bad.out, "Error"),
+              (std::vector<std::string>{"Error (illegal move): exclude a1a9", "Error (illegal move): include e2e4"}));
+}
+
 // from "option"; the feature line marks the one in force. The modern search
 // keeps its table from move to move, and "new" empties it, so that a new game
 // searches as the first did: the same iterations (their time aside).

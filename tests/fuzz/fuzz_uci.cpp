@@ -6,10 +6,14 @@
 // increments and move times to a few milliseconds (figures of 0 or less are
 // kept, so the empty clock is played too), depth and node counts to a few.
 // "go infinite" and "go ponder" run until "stop" or the end of the input.
-// Inputs of odd length are searched on two threads from the start, and the
+// The moves of every "pv" of an info line and the reply of
+// "bestmove ... ponder" are checked too; mate searches and MultiPV are cut
+// to a few moves and lines, and every third length of input starts with
+// three lines. Inputs of odd length are searched on two threads from the start, and the
 // Threads and Hash options are cut to a few threads and megabytes. Every
 // other pair of lengths starts with the modern search instead of the classic
 // one (the Search option switches between them too).
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -24,7 +28,9 @@
 #include "openbook.h"
 #include "reference_movegen.h"
 #include "transpositiontable.h"
+#include "moveprocess.h"
 #include "uci.h"
+#include "xboard.h"
 
 namespace {
 
@@ -33,6 +39,9 @@ const long long MAX_DEPTH = 3;
 const long long MAX_NODES = 20000;
 const long long MAX_THREADS = 4;
 const long long MAX_HASH_MEGABYTES = 16;
+const long long MAX_MATE_MOVES = 2;
+const long long MAX_LINES = 4;
+const int STARTING_LINES = 3;
 const int THREADED_MODE_THREADS = 2;
 
 // A whole decimal number, as the engine reads one.
@@ -48,6 +57,7 @@ long long capFor(const std::string& word) {
         return MAX_MILLISECONDS;
     if (word == "depth") return MAX_DEPTH;
     if (word == "nodes") return MAX_NODES;
+    if (word == "mate") return MAX_MATE_MOVES;
     return 0;  // not capped
 }
 
@@ -58,7 +68,8 @@ std::string withOptionCut(const std::vector<std::string>& words, const std::stri
     if (words.size() != 5 || words[0] != "setoption" || words[1] != "name" || words[3] != "value") return line;
     std::string name = words[2];
     for (char& c : name) c = (char)std::tolower((unsigned char)c);
-    long long cap = name == "threads" ? MAX_THREADS : name == "hash" ? MAX_HASH_MEGABYTES : 0, value;
+    long long cap = name == "threads" ? MAX_THREADS : name == "hash" ? MAX_HASH_MEGABYTES : name == "multipv" ? MAX_LINES : 0;
+    long long value;
     if (cap == 0 || !readNumber(words[4], value) || value <= cap) return line;
     return "setoption name " + words[2] + " value " + std::to_string(cap);
 }
@@ -92,6 +103,7 @@ protected:
         }
         std::vector<std::string> words = splitWords(line);
         if (!words.empty() && words[0] == "bestmove") check(words);
+        if (!words.empty() && words[0] == "info") checkInfo(words);
         line.clear();
         return c;
     }
@@ -111,6 +123,29 @@ private:
         } else if (!isReferenceLegal(position, words[1])) {
             fail("illegal move");
         }
+        if (words.size() > 2 && (words.size() != 4 || words[2] != "ponder" || !legalLine(position, words, 1)))
+            fail("bad ponder move");
+    }
+
+    // The moves after "pv" make a legal line from the root, where the
+    // search stands when it reports one.
+    void checkInfo(const std::vector<std::string>& words) {
+        auto pv = std::find(words.begin(), words.end(), "pv");
+        if (pv != words.end() && !legalLine(module.position(), words, pv - words.begin() + 1))
+            fail("illegal move in pv");
+    }
+
+    // Whether the words from `first` on (a "ponder" word skipped) are moves
+    // each legal after the ones before.
+    static bool legalLine(const ChessBoard* position, const std::vector<std::string>& words, size_t first) {
+        std::unique_ptr<ChessBoard> board = newChessBoard();
+        memcpy(static_cast<void*>(board.get()), position, sizeof(ChessBoard));
+        for (size_t i = first; i < words.size(); i++) {
+            if (words[i] == "ponder") continue;
+            if (!isReferenceLegal(board.get(), words[i]) || board->moveIndex >= MAX_GAME_MOVES) return false;
+            processMove(board.get(), CoordStringToMove(board.get(), words[i]));
+        }
+        return true;
     }
 
     [[noreturn]] void fail(const char* what) {
@@ -131,6 +166,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream raw(std::string(reinterpret_cast<const char*>(data), size));
     std::string session, line;
+    if (size % 3 == 0) session = "setoption name MultiPV value " + std::to_string(STARTING_LINES) + "\n";
     int goCommands = 0;
     while (std::getline(raw, line)) {
         std::vector<std::string> words = splitWords(line);

@@ -29,6 +29,8 @@ GUI_STATUS=1
 DISPLAY_NUMBER=""
 PGN=""
 DEBUG_LOG=""
+# The adapter's log of the UCI conversation, when the first engine speaks UCI.
+POLYGLOT_LOG=""
 XBOARD_OUT=""
 XBOARD_STATUS=""
 GUI_ERROR=""
@@ -189,7 +191,8 @@ gui_add_engine() {
 gui_first_engine_speaks_uci() {
     local polyglot
     polyglot=$(gui_find_tool polyglot)
-    XBOARD_ARGS+=(-fUCI -adapterCommand "$polyglot -noini -ec \"%fcp\" -ed \"%fd\"")
+    POLYGLOT_LOG="$WORK/polyglot.log"
+    XBOARD_ARGS+=(-fUCI -adapterCommand "$polyglot -noini -log true -lf \"$POLYGLOT_LOG\" -ec \"%fcp\" -ed \"%fd\"")
 }
 
 # Plays the match: xboard with XBOARD_ARGS, the given options and the common ones below,
