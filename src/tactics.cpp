@@ -13,6 +13,7 @@
 #include "board.h"
 #include "move.h"
 #include "movegen.h"
+#include "san.h"
 #include "search.h"
 
 static void eraseFirst(std::string& text, char c) {
@@ -20,7 +21,7 @@ static void eraseFirst(std::string& text, char c) {
     if (at != std::string::npos) text.erase(at, 1);
 }
 
-bool matchesExpectedMoves(const std::string& expectedMoves, Move move) {
+bool matchesExpectedMoves(ChessBoard* board, const std::string& expectedMoves, Move move) {
     std::string reported = MoveToString(move);
     std::string coordinates = offset_to_string((short)moveFrom(move)) + offset_to_string((short)moveTo(move));
     std::istringstream answers(expectedMoves);
@@ -29,6 +30,7 @@ bool matchesExpectedMoves(const std::string& expectedMoves, Move move) {
         eraseFirst(answer, '+');
         eraseFirst(answer, '#');
         if (answer == reported || answer == coordinates) return true;
+        if (readSanMove(board, answer).move == move) return true;
     }
     return false;
 }
@@ -54,7 +56,7 @@ void TacticsModule::run() {
     options.kind = search;
     Move move = getMove(board.get(), &options);
     moveString = MoveToString(move);
-    successful = matchesExpectedMoves(expectedMoves, move);
+    successful = matchesExpectedMoves(board.get(), expectedMoves, move);
 }
 
 bool TacticsModule::wasSuccessful() { return successful; }

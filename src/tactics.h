@@ -5,14 +5,16 @@
 #include <list>
 #include <string>
 
+#include "board.h"
 #include "common.h"
 #include "searchrecords.h"
 #include "zorv.h"
 
-// Whether the move is one of the accepted answers (white-space separated, in
-// report notation with check and mate signs allowed, or as from- and
-// to-square coordinates).
-bool matchesExpectedMoves(const std::string& expectedMoves, Move move);
+// Whether the move, played in the position, is one of the accepted answers
+// (white-space separated): an answer in standard algebraic notation that
+// names it (Nca4 where two knights reach a4), or its report text with check
+// and mate signs allowed, or its from- and to-square coordinates.
+bool matchesExpectedMoves(ChessBoard* board, const std::string& expectedMoves, Move move);
 
 class TacticsModule : public Module {
 public:

@@ -44,9 +44,20 @@ TEST(TacticsAnswers, MatchReportTextWithoutSignsOrPlainCoordinates) {
         {castles, "e1g1", true},
         {castles, "O-O-O", false},
     };
+    auto start = loadBoard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     for (const Case& t : cases)
-        EXPECT_EQ(matchesExpectedMoves(t.expected, t.move), t.matches)
+        EXPECT_EQ(matchesExpectedMoves(start.get(), t.expected, t.move), t.matches)
             << MoveToString(t.move) << " against \"" << t.expected << "\"";
+}
+
+// Where two knights reach a4, the answer names the one that moves: the
+// report text (Na4) is the same for both.
+TEST(TacticsAnswers, DisambiguatedAnswerMatchesTheMoveItNames) {
+    auto board = loadBoard("1n2rr2/1pk3pp/pNn2p2/2N1p3/8/6P1/PP2PPKP/2RR4 w - - 0 1");
+    Move fromC5 = findMove(board.get(), "c5a4"), fromB6 = findMove(board.get(), "b6a4");
+    EXPECT_TRUE(matchesExpectedMoves(board.get(), "Nca4", fromC5));
+    EXPECT_FALSE(matchesExpectedMoves(board.get(), "Nca4", fromB6));
+    EXPECT_TRUE(matchesExpectedMoves(board.get(), "Rd7 N5a4", fromC5));
 }
 
 TEST(TacticsPosition, ScoresTheMoveFound) {
