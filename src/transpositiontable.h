@@ -82,7 +82,7 @@ public:
     // this one use the other's slots until they are exchanged back. Only
     // while no search thread uses either.
     void swap(TranspositionTable& other);
-        // Starts loading the slot of a position the search is about to enter.
+    // Starts loading the slot of a position the search is about to enter.
     void prefetch(u64 key) const { __builtin_prefetch(&entries[key & mask]); }
 
 private:
