@@ -750,8 +750,8 @@ void XboardModule::analyzeBoard(ChessBoard* board) {
     options.printStatistics = true;
     options.printRootMoves = true;
     options.timeLimit = ANALYSIS_TIME_LIMIT;
-    if (options.searchMoves.empty()) getMove(board, &options);
-    else getMoveWithoutBook(board, &options);
+    // Analysis shows the search's view: the book is not asked.
+    getMoveWithoutBook(board, &options);
 }
 
 void XboardModule::setTimeoutValue(ChessBoard* board) {

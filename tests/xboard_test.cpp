@@ -619,6 +619,14 @@ TEST(XboardAnalysis, ExcludeAndIncludeRestartTheAnalysis) {
     EXPECT_EQ(run.err.find("did not recognize"), std::string::npos) << run.err;
 }
 
+// Analysis searches a position the book knows instead of answering from it.
+TEST(XboardAnalysis, BookPositionsAreSearched) {
+    EngineRun run = runEngineSession({"--random", "5", "--book", testDataPath("book_records.dat")},
+                                     {{"new\nanalyze\n.\n", "stat01", 30}, {"exit\nquit\n", ""}});
+    EXPECT_EQ(linesStartingWith(run.out, "stat01: ").size(), 1u) << run.out;
+    EXPECT_FALSE(statisticsLines(run).empty()) << run.err;
+}
+
 TEST(XboardAnalysis, PingIsAnsweredWithoutStoppingTheSearch) {
     EngineRun run = runEngineSession({"--random", "5"}, {{"new\nanalyze\nping 4\n", "pong 4", 30}, {".\n", "stat01", 30}});
     EXPECT_EQ(run.status, 0);
