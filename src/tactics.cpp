@@ -63,6 +63,21 @@ bool TacticsModule::wasSuccessful() { return successful; }
 
 std::string TacticsModule::getMoveString() { return moveString; }
 
+// The fields of an EPD line that make its position.
+static const int EPD_POSITION_FIELDS = 4;
+
+// The position before "bm": the text as it is, or where other operations
+// come first ("am Rd6; bm Rb6;"), its first four fields.
+static std::string epdPosition(const std::string& beforeBestMove) {
+    std::istringstream words(beforeBestMove);
+    std::string word, position;
+    int count = 0;
+    while (words >> word) {
+        if (++count <= EPD_POSITION_FIELDS) position += word + " ";
+    }
+    return count > EPD_POSITION_FIELDS ? position : beforeBestMove;
+}
+
 TacticsFileModule::TacticsFileModule(std::string fileName, int timeout, int threads, SearchKind search)
     : fileName(fileName), succeeded(0), attempted(0), failed(0), timeout(timeout), threads(threads), search(search) {}
 
@@ -84,7 +99,7 @@ void TacticsFileModule::run() {
             if (semicolon == std::string::npos || semicolon < bm + 3 || semicolon + 6 >= line.size()) {
                 std::cerr << "malformed EPD line skipped: " << line << std::endl;
             } else {
-                std::string fen = line.substr(0, bm);
+                std::string fen = epdPosition(line.substr(0, bm));
                 std::string expected = line.substr(bm + 3, semicolon - bm - 3);
                 std::string rest = line.substr(semicolon + 6);
                 std::string name = rest.substr(0, rest.find("\";"));

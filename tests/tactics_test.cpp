@@ -129,6 +129,14 @@ TEST(TacticsFile, ReportsEveryPositionAndKeepsTheScore) {
     EXPECT_EQ(run.out, expected);
 }
 
+// An operation before "bm" (an avoid move) is not part of the position.
+TEST(TacticsFile, OperationsBeforeTheBestMove) {
+    EngineRun run = runEngine({"--tactics", "--file", testDataPath("tactics_operations.epd"), "--timeout", "1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("avoid move first\t\t\tk6K/5n2/8/8/8/3b4/8/5Qr1 w - - \n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("received: Qxf7 (SUCCESS)\n"), std::string::npos) << run.out;
+}
+
 TEST(TacticsFile, BadAndMalformedLines) {
     EngineRun run = runEngine({"--tactics", "--file", testDataPath("tactics_unusable.epd"), "--timeout", "1"});
     EXPECT_EQ(run.status, 0);
