@@ -112,8 +112,8 @@ static bool placePieces(ChessBoard* board, const std::string& fen, size_t& i) {
 // The castling field: "-", or each of K, Q, k and q at most once.
 static bool readCastlingField(ChessBoard* board, const std::string& field) {
     if (field == "-") return true;
-    bool* flags[4] = {&board->whiteCanCastleKingside, &board->whiteCanCastleQueenside,
-                      &board->blackCanCastleKingside, &board->blackCanCastleQueenside};
+    bool* flags[4] = {&board->whiteCanCastleKingside, &board->whiteCanCastleQueenside, &board->blackCanCastleKingside,
+                      &board->blackCanCastleQueenside};
     const std::string letters = "KQkq";
     for (char c : field) {
         size_t k = letters.find(c);
@@ -360,10 +360,9 @@ const char* unplayablePositionFault(ChessBoard* board) {
     if (NumOnes(board->blackKing) != 1) return "Black has not exactly one king";
     if ((board->whitePawns | board->blackPawns) & FIRST_AND_LAST_RANKS)
         return "a pawn stands on the first or last rank";
-    const char* fault = sideCountFault(board->whitePieces, board->whitePawns,
-                                       promotedMen(board->whiteKnights, board->whiteBishops, board->whiteRooks,
-                                                   board->whiteQueens),
-                                       true);
+    const char* fault = sideCountFault(
+        board->whitePieces, board->whitePawns,
+        promotedMen(board->whiteKnights, board->whiteBishops, board->whiteRooks, board->whiteQueens), true);
     if (fault) return fault;
     fault = sideCountFault(board->blackPieces, board->blackPawns,
                            promotedMen(board->blackKnights, board->blackBishops, board->blackRooks, board->blackQueens),
@@ -601,8 +600,8 @@ int pieceMaterial(ChessBoard* board, bool white) {
     if (white)
         return NumOnes(board->whiteKnights) * 325 + NumOnes(board->whiteBishops) * 325 +
                NumOnes(board->whiteRooks) * 500 + NumOnes(board->whiteQueens) * 900;
-    return NumOnes(board->blackKnights) * 325 + NumOnes(board->blackBishops) * 325 +
-           NumOnes(board->blackRooks) * 500 + NumOnes(board->blackQueens) * 900;
+    return NumOnes(board->blackKnights) * 325 + NumOnes(board->blackBishops) * 325 + NumOnes(board->blackRooks) * 500 +
+           NumOnes(board->blackQueens) * 900;
 }
 
 void setGamePhase(ChessBoard* board) {
@@ -622,23 +621,43 @@ void setGamePhaseForMaterial(ChessBoard* board, int whitePieceMaterial, int blac
 static void checkPiece(ChessBoard* board, short square) {
     u64 m = MASK[square];
     switch (board->boardContents[square]) {
-        case WHITE_PAWN: if (!(board->whitePawns & m)) abortWith("error with white pawns"); break;
-        case WHITE_KNIGHT: if (!(board->whiteKnights & m)) abortWith("error with white knights"); break;
-        case WHITE_BISHOP: if (!(board->whiteBishops & m)) abortWith("error with white bishops"); break;
-        case WHITE_ROOK: if (!(board->whiteRooks & m)) abortWith("error with white rook"); break;
-        case WHITE_QUEEN: if (!(board->whiteQueens & m)) abortWith("error with white queens"); break;
+        case WHITE_PAWN:
+            if (!(board->whitePawns & m)) abortWith("error with white pawns");
+            break;
+        case WHITE_KNIGHT:
+            if (!(board->whiteKnights & m)) abortWith("error with white knights");
+            break;
+        case WHITE_BISHOP:
+            if (!(board->whiteBishops & m)) abortWith("error with white bishops");
+            break;
+        case WHITE_ROOK:
+            if (!(board->whiteRooks & m)) abortWith("error with white rook");
+            break;
+        case WHITE_QUEEN:
+            if (!(board->whiteQueens & m)) abortWith("error with white queens");
+            break;
         case WHITE_KING:
             if (!(board->whiteKing & m) || board->whiteKingOffset != square) abortWith("error with white kings");
             break;
-        case BLACK_PAWN: if (!(board->blackPawns & m)) abortWith("error with black pawns"); break;
-        case BLACK_KNIGHT: if (!(board->blackKnights & m)) abortWith("error with black knights"); break;
-        case BLACK_BISHOP: if (!(board->blackBishops & m)) abortWith("error with black bishops"); break;
-        case BLACK_ROOK: if (!(board->blackRooks & m)) abortWith("error with black rooks"); break;
-        case BLACK_QUEEN: if (!(board->blackQueens & m)) abortWith("error with black queens"); break;
+        case BLACK_PAWN:
+            if (!(board->blackPawns & m)) abortWith("error with black pawns");
+            break;
+        case BLACK_KNIGHT:
+            if (!(board->blackKnights & m)) abortWith("error with black knights");
+            break;
+        case BLACK_BISHOP:
+            if (!(board->blackBishops & m)) abortWith("error with black bishops");
+            break;
+        case BLACK_ROOK:
+            if (!(board->blackRooks & m)) abortWith("error with black rooks");
+            break;
+        case BLACK_QUEEN:
+            if (!(board->blackQueens & m)) abortWith("error with black queens");
+            break;
         case BLACK_KING:
             if (!(board->blackKing & m))
                 abortWith("error with black kings -- \n" + bitboard_to_string(board->blackKing) + "\n" +
-                     offset_to_string(square));
+                          offset_to_string(square));
             if (board->blackKingOffset != square) abortWith("error with black king offset");
             break;
         default: break;
@@ -686,7 +705,8 @@ bool boardsEqual(ChessBoard* a, ChessBoard* b) {
     if (differs(a->blackKing, b->blackKing, "Black kings not equal")) return false;
     if (differs(a->blackKnights, b->blackKnights, "black knights not equal")) return false;
     if (a->blackPawns != b->blackPawns) {
-        std::cerr << "black pawns not equal\n" << bitboard_to_string(a->blackPawns) << "\nvs\n"
+        std::cerr << "black pawns not equal\n"
+                  << bitboard_to_string(a->blackPawns) << "\nvs\n"
                   << bitboard_to_string(b->blackPawns) << std::endl;
         return false;
     }

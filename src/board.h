@@ -198,10 +198,10 @@ void setBlackCanCastleKingside(ChessBoard* board, bool value);
 void setBlackCanCastleQueenside(ChessBoard* board, bool value);
 // The bitboard of each piece code from -7 to 7 (index code + 7), null for none.
 constexpr u64 ChessBoard::*pieceBitboardMember[15] = {
-    &ChessBoard::blackQueens, &ChessBoard::blackRooks,   &ChessBoard::blackBishops, nullptr,
-    &ChessBoard::blackKing,   &ChessBoard::blackKnights, &ChessBoard::blackPawns,   nullptr,
-    &ChessBoard::whitePawns,  &ChessBoard::whiteKnights, &ChessBoard::whiteKing,    nullptr,
-    &ChessBoard::whiteBishops, &ChessBoard::whiteRooks,  &ChessBoard::whiteQueens};
+    &ChessBoard::blackQueens,  &ChessBoard::blackRooks,   &ChessBoard::blackBishops, nullptr,
+    &ChessBoard::blackKing,    &ChessBoard::blackKnights, &ChessBoard::blackPawns,   nullptr,
+    &ChessBoard::whitePawns,   &ChessBoard::whiteKnights, &ChessBoard::whiteKing,    nullptr,
+    &ChessBoard::whiteBishops, &ChessBoard::whiteRooks,   &ChessBoard::whiteQueens};
 
 // The bitboard that holds the men of a piece code (null for no piece).
 inline u64* pieceBitboard(ChessBoard* board, short piece) {

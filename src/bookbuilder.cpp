@@ -125,8 +125,7 @@ Token Lexer::next() {
 }
 
 bool isResult(const std::string& symbol) {
-    return symbol == "1-0" || symbol == "0-1" || symbol == "1/2-1/2" || symbol == "*" ||
-           symbol == "\xC2\xBD-\xC2\xBD";
+    return symbol == "1-0" || symbol == "0-1" || symbol == "1/2-1/2" || symbol == "*" || symbol == "\xC2\xBD-\xC2\xBD";
 }
 
 // An ECO record's code: a letter A to E, two digits, and Scid's extensions
@@ -244,8 +243,8 @@ struct GameSink {
 
 }  // namespace
 
-ReadSummary addGames(const std::string& text, GameTextFormat format, const std::string& source,
-                     BookCounts& counts, std::ostream& messages) {
+ReadSummary addGames(const std::string& text, GameTextFormat format, const std::string& source, BookCounts& counts,
+                     std::ostream& messages) {
     std::string body = text.compare(0, 3, UTF8_BYTE_ORDER_MARK) == 0 ? text.substr(3) : text;
     Lexer lexer{body, format};
     GameSink sink{format, source, counts, messages, {}};
@@ -278,9 +277,7 @@ ReadSummary addGames(const std::string& text, GameTextFormat format, const std::
                         game.fen = token.text.substr(open + 1, close - open - 1);
                 }
                 break;
-            case TokenKind::String:
-                begin(token.line);
-                break;
+            case TokenKind::String: begin(token.line); break;
             case TokenKind::VariationOpen:
                 begin(token.line);
                 game.inMoves = true;
@@ -314,8 +311,7 @@ ReadSummary addGames(const std::string& text, GameTextFormat format, const std::
                 if (!move.empty() && game.variationDepth == 0) game.moves.push_back({move, token.line});
                 break;
             }
-            case TokenKind::End:
-                break;
+            case TokenKind::End: break;
         }
     }
     endUnfinished(lexer.line);

@@ -23,8 +23,8 @@ enum class GameTextFormat { Pgn, Eco };
 
 // Adds every game of the text to the counts. A game that cannot be read is
 // reported on `messages` as "source:line: ..." and leaves the counts untouched.
-ReadSummary addGames(const std::string& text, GameTextFormat format, const std::string& source,
-                     BookCounts& counts, std::ostream& messages);
+ReadSummary addGames(const std::string& text, GameTextFormat format, const std::string& source, BookCounts& counts,
+                     std::ostream& messages);
 
 struct WriteSummary {
     int positions = 0;

@@ -14,11 +14,13 @@ u64 MASK[64];
 short firstOnePrecomputed[65536];
 short lastOnePrecomputed[65536];
 
+// clang-format off
 const short offset_vflip_table[64] = {
     56, 57, 58, 59, 60, 61, 62, 63, 48, 49, 50, 51, 52, 53, 54, 55,
     40, 41, 42, 43, 44, 45, 46, 47, 32, 33, 34, 35, 36, 37, 38, 39,
     24, 25, 26, 27, 28, 29, 30, 31, 16, 17, 18, 19, 20, 21, 22, 23,
     8,  9,  10, 11, 12, 13, 14, 15, 0,  1,  2,  3,  4,  5,  6,  7};
+// clang-format on
 
 log4cplus::Logger logger;
 
@@ -31,9 +33,15 @@ void initializeFirstOne() {
     lastOnePrecomputed[0] = -1;
     for (int i = 1; i < 65536; i++) {
         for (int bit = 0; bit < 16; bit++)
-            if (i & (1 << bit)) { firstOnePrecomputed[i] = (short)bit; break; }
+            if (i & (1 << bit)) {
+                firstOnePrecomputed[i] = (short)bit;
+                break;
+            }
         for (int bit = 15; bit >= 0; bit--)
-            if (i & (1 << bit)) { lastOnePrecomputed[i] = (short)bit; break; }
+            if (i & (1 << bit)) {
+                lastOnePrecomputed[i] = (short)bit;
+                break;
+            }
     }
 }
 
@@ -46,9 +54,7 @@ std::string file_to_string(short column) {
     return std::string(1, (char)('a' + column));
 }
 
-std::string offset_to_string(short offset) {
-    return file_to_string(offset % 8) + int_to_string(8 - offset / 8);
-}
+std::string offset_to_string(short offset) { return file_to_string(offset % 8) + int_to_string(8 - offset / 8); }
 
 short string_to_offset(const std::string& text) {
     if (text.size() < 2) return -1;
@@ -112,8 +118,7 @@ int string_to_int(const std::string& text) {
 std::string bitboard_to_string(u64 bitboard) {
     std::string text;
     for (int row = 0; row < 8; row++) {
-        for (int column = 0; column < 8; column++)
-            text += (bitboard & MASK[row * 8 + column]) ? '1' : '0';
+        for (int column = 0; column < 8; column++) text += (bitboard & MASK[row * 8 + column]) ? '1' : '0';
         text += '\n';
     }
     return text;
@@ -185,8 +190,7 @@ std::string commandExcerpt(const std::string& line) {
 
 void setupLogging(std::string fileName) {
     static log4cplus::Initializer initializer;
-    log4cplus::SharedAppenderPtr appender(
-        new log4cplus::FileAppender(fileName, std::ios_base::trunc, true));
+    log4cplus::SharedAppenderPtr appender(new log4cplus::FileAppender(fileName, std::ios_base::trunc, true));
     appender->setName("fileOutput");
     appender->setLayout(std::unique_ptr<log4cplus::Layout>(new log4cplus::PatternLayout("%-5p (%l) %m%n")));
     logger = log4cplus::Logger::getInstance("logger");

@@ -28,6 +28,7 @@ ChessBoard defaultStartingBoard;
 int randomSeed = -1;
 
 // Each file becomes one byte, file a the top byte, rank 8 in its lowest bit.
+// clang-format off
 const short rotate90R[64] = {
     56, 48, 40, 32, 24, 16, 8,  0,  57, 49, 41, 33, 25, 17, 9,  1,
     58, 50, 42, 34, 26, 18, 10, 2,  59, 51, 43, 35, 27, 19, 11, 3,
@@ -71,6 +72,7 @@ const short shift45L[64] = {
     16, 22, 29, 36, 42, 47, 51, 54, 11, 16, 22, 29, 36, 42, 47, 51,
     7,  11, 16, 22, 29, 36, 42, 47, 4,  7,  11, 16, 22, 29, 36, 42,
     2,  4,  7,  11, 16, 22, 29, 36, 1,  2,  4,  7,  11, 16, 22, 29};
+// clang-format on
 
 void initialize_common_boards() {
     initializeZobristArray();
@@ -223,8 +225,7 @@ static u64 walkRay(u64 ray, bool ascending, int pattern, bool byRow) {
 
 static void fillLineAttacks(u64 table[64][64], const u64* up, const u64* down, bool byRow) {
     for (int s = 0; s < 64; s++)
-        for (int p = 0; p < 64; p++)
-            table[s][p] = walkRay(up[s], true, p, byRow) | walkRay(down[s], false, p, byRow);
+        for (int p = 0; p < 64; p++) table[s][p] = walkRay(up[s], true, p, byRow) | walkRay(down[s], false, p, byRow);
 }
 
 void initializeFileAttacks() { fillLineAttacks(fileAttacks, plus8, minus8, true); }

@@ -24,6 +24,7 @@ const int rook_onOriginalSquareBonus = -2;
 const int whitePassedPawnRankScale[8] = {0, 1, 1, 1, 2, 3, 8, 0};
 const int blackPassedPawnRankScale[8] = {0, 8, 3, 2, 1, 1, 1, 0};
 
+// clang-format off
 const int PawnSquareValue[64] = {
     0,  0,  0,  0,  0,  0,  0,  0,
     15, 30, 30, 60, 60, 30, 30, 15,
@@ -133,6 +134,7 @@ const int blackCenterControlScale[64] = {
     0, 0, 4, 4, 4, 4, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0};
+// clang-format on
 }  // namespace EvalParameters
 
 using namespace EvalParameters;
@@ -149,8 +151,10 @@ static const MaterialTables materialTables = [] {
     struct Kind {
         int type, value;
         const int* squares;
-    } kinds[] = {{WHITE_PAWN, PawnScore, PawnSquareValue},       {WHITE_KNIGHT, KnightScore, KnightSquareValue},
-                 {WHITE_BISHOP, BishopScore, BishopSquareValue}, {WHITE_ROOK, RookScore, RookSquareValue},
+    } kinds[] = {{WHITE_PAWN, PawnScore, PawnSquareValue},
+                 {WHITE_KNIGHT, KnightScore, KnightSquareValue},
+                 {WHITE_BISHOP, BishopScore, BishopSquareValue},
+                 {WHITE_ROOK, RookScore, RookSquareValue},
                  {WHITE_QUEEN, QueenScore, QueenSquareValue}};
     for (const Kind& kind : kinds) {
         for (int s = 0; s < 64; s++) {
@@ -217,8 +221,8 @@ static int sideMaterialScore(ChessBoard* board, bool white) {
     return menScore(pawnsOf(board, white), values[WHITE_PAWN]) +
            menScore(knightsOf(board, white), values[WHITE_KNIGHT]) +
            menScore(bishopsOf(board, white), values[WHITE_BISHOP]) +
-           menScore(rooksOf(board, white), values[WHITE_ROOK]) +
-           menScore(queensOf(board, white), values[WHITE_QUEEN]) + kingSquareScore(board, white);
+           menScore(rooksOf(board, white), values[WHITE_ROOK]) + menScore(queensOf(board, white), values[WHITE_QUEEN]) +
+           kingSquareScore(board, white);
 }
 
 int getWhiteMaterialScore(ChessBoard* board) { return sideMaterialScore(board, true); }
@@ -348,8 +352,8 @@ int getKingPlacementScore(ChessBoard* board, bool white) {
     short king = kingOffsetOf(board, white);
     if (king < 0) return 0;
     if (board->gamePhase == ENDGAME_PHASE) return endgameKingPositionalBonusScale[king] * endgameCentralizedKingBonus;
-    int score = middlegameKingPositionalBonusScale[king] * middlegameKingCornerBonus +
-                getKingPawnPlacementScore(board, white);
+    int score =
+        middlegameKingPositionalBonusScale[king] * middlegameKingCornerBonus + getKingPawnPlacementScore(board, white);
     bool castled = hasCastledOf(board, white);
     bool anyRight = white ? board->whiteCanCastleKingside || board->whiteCanCastleQueenside
                           : board->blackCanCastleKingside || board->blackCanCastleQueenside;

@@ -71,9 +71,7 @@ struct ReductionTable {
             for (int m = 0; m < SIZE; m++)
                 plies[d][m] = d == 0 || m == 0 ? 0 : (int)(0.75 + std::log(d) * std::log(m) / 2.25);
     }
-    int of(int depth, int moveNumber) const {
-        return plies[std::min(depth, SIZE - 1)][std::min(moveNumber, SIZE - 1)];
-    }
+    int of(int depth, int moveNumber) const { return plies[std::min(depth, SIZE - 1)][std::min(moveNumber, SIZE - 1)]; }
 };
 
 const ReductionTable& reductions() {
@@ -258,7 +256,8 @@ void rewardCutoff(SearchThread& t, Move move, int depth, int ply, const Move* qu
     auto& butterfly = t.history.butterfly[white];
     rewardHistory(butterfly[moveFrom(move)][moveTo(move)], depth, true);
     for (int i = 0; i < quietCount; i++)
-        if (quietsTried[i] != move) rewardHistory(butterfly[moveFrom(quietsTried[i])][moveTo(quietsTried[i])], depth, false);
+        if (quietsTried[i] != move)
+            rewardHistory(butterfly[moveFrom(quietsTried[i])][moveTo(quietsTried[i])], depth, false);
 }
 
 int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNode) {
@@ -353,8 +352,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
             reduction -= t.history.butterfly[white][moveFrom(move)][moveTo(move)] / HISTORY_PER_REDUCTION;
             reduction = std::max(0, std::min(reduction, newDepth - 1));
             score = -search(t, -alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
-            if (score > alpha && reduction > 0)
-                score = -search(t, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
+            if (score > alpha && reduction > 0) score = -search(t, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
         } else if (!pvNode || legalMoves > 1) {
             score = -search(t, -alpha - 1, -alpha, newDepth, ply + 1, !cutNode);
         } else {
@@ -577,8 +575,8 @@ Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* sea
         }
         timeval now;
         getCurrentTime(&now);
-        reportLines(t.board, lines, depth, reportedStatistics(&t.info, t.stats),
-                    getSecondsDiff(&iterationStart, &now), getSecondsDiff(searchStart, &now), options);
+        reportLines(t.board, lines, depth, reportedStatistics(&t.info, t.stats), getSecondsDiff(&iterationStart, &now),
+                    getSecondsDiff(searchStart, &now), options);
         timeUse.afterIteration(bestMove, score);
         if (mateFound(score, depth) || (options->mateMoves > 0 && mateWithin(score, options->mateMoves))) break;
         // The clock is read anew: a ponder hit can start it during the search.
@@ -614,8 +612,7 @@ Move modernSearch(ChessBoard* board, search_options* options, search_statistics*
     table->age();
     evaluateBoard<false>(board);
     int maxDepth = options->maxDepth > 0 ? std::min(options->maxDepth, MAX_SEARCH_PLY - 1) : MAX_SEARCH_PLY - 1;
-    HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1), maxDepth,
-                          helpModernSearch);
+    HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1), maxDepth, helpModernSearch);
     auto t = newSearchThread(board, options, table);
     t->info = search_info{searchStart, false, nullptr, &helpers, nullptr};
     timeToNextCheck = TIME_CHECK_INTERVAL;

@@ -37,14 +37,17 @@ static inline Move* emitPieceMoves(ChessBoard* board, u64 men, int type, bool ca
 
 // Knight, bishop, rook and queen moves onto the allowed squares, in that order.
 static Move* generatePieceMoves(ChessBoard* board, bool white, u64 allowed, bool captures, Move* out) {
-    out = emitPieceMoves(board, knightsOf(board, white), KNIGHT, captures,
-                         [&](short s) { return knightMoves[s] & allowed; }, out);
-    out = emitPieceMoves(board, bishopsOf(board, white), BISHOP, captures,
-                         [&](short s) { return get_bishop_attack_board(board, s) & allowed; }, out);
-    out = emitPieceMoves(board, rooksOf(board, white), ROOK, captures,
-                         [&](short s) { return get_rook_attack_board(board, s) & allowed; }, out);
-    return emitPieceMoves(board, queensOf(board, white), QUEEN, captures,
-                          [&](short s) { return get_queen_attack_board(board, s) & allowed; }, out);
+    out = emitPieceMoves(
+        board, knightsOf(board, white), KNIGHT, captures, [&](short s) { return knightMoves[s] & allowed; }, out);
+    out = emitPieceMoves(
+        board, bishopsOf(board, white), BISHOP, captures,
+        [&](short s) { return get_bishop_attack_board(board, s) & allowed; }, out);
+    out = emitPieceMoves(
+        board, rooksOf(board, white), ROOK, captures,
+        [&](short s) { return get_rook_attack_board(board, s) & allowed; }, out);
+    return emitPieceMoves(
+        board, queensOf(board, white), QUEEN, captures,
+        [&](short s) { return get_queen_attack_board(board, s) & allowed; }, out);
 }
 
 Move* generateCaptures(ChessBoard* board, bool white, Move* out) {
@@ -66,7 +69,8 @@ Move* generateCaptures(ChessBoard* board, bool white, Move* out) {
             else *out++ = makeMoveWord(PAWN, from, to, capturedType(board, to));
         }
     }
-    return emitPieceMoves(board, kingOf(board, white), KING, true, [&](short s) { return kingMoves[s] & enemy; }, out);
+    return emitPieceMoves(
+        board, kingOf(board, white), KING, true, [&](short s) { return kingMoves[s] & enemy; }, out);
 }
 
 // Captures onto the last rank that promote to rook, bishop or knight; the
@@ -154,7 +158,8 @@ Move* generateNonCaptures(ChessBoard* board, bool white, Move* out) {
     out = generateUnderPromotionCaptures(board, white, out);
     short kingSquare = kingOffsetOf(board, white);
     if (kingSquare != -1)
-        out = emitPieceMoves(board, MASK[kingSquare], KING, false, [&](short s) { return kingMoves[s] & empty; }, out);
+        out = emitPieceMoves(
+            board, MASK[kingSquare], KING, false, [&](short s) { return kingMoves[s] & empty; }, out);
     return generateCastling(board, white, out);
 }
 
@@ -163,17 +168,20 @@ Move* generateChecks(ChessBoard* board, bool white, Move* out) {
     if (enemyKing == -1) return out;
     u64 empty = ~board->occupied;
     u64 knightChecks = knightMoves[enemyKing] & empty;
-    out = emitPieceMoves(board, knightsOf(board, white), KNIGHT, false,
-                         [&](short s) { return knightMoves[s] & knightChecks; }, out);
+    out = emitPieceMoves(
+        board, knightsOf(board, white), KNIGHT, false, [&](short s) { return knightMoves[s] & knightChecks; }, out);
     u64 diagonalChecks = get_bishop_attack_board(board, enemyKing) & empty;
-    out = emitPieceMoves(board, bishopsOf(board, white), BISHOP, false,
-                         [&](short s) { return get_bishop_attack_board(board, s) & diagonalChecks; }, out);
+    out = emitPieceMoves(
+        board, bishopsOf(board, white), BISHOP, false,
+        [&](short s) { return get_bishop_attack_board(board, s) & diagonalChecks; }, out);
     u64 straightChecks = get_rook_attack_board(board, enemyKing) & empty;
-    out = emitPieceMoves(board, rooksOf(board, white), ROOK, false,
-                         [&](short s) { return get_rook_attack_board(board, s) & straightChecks; }, out);
+    out = emitPieceMoves(
+        board, rooksOf(board, white), ROOK, false,
+        [&](short s) { return get_rook_attack_board(board, s) & straightChecks; }, out);
     u64 queenChecks = get_queen_attack_board(board, enemyKing) & empty;
-    out = emitPieceMoves(board, queensOf(board, white), QUEEN, false,
-                         [&](short s) { return get_queen_attack_board(board, s) & queenChecks; }, out);
+    out = emitPieceMoves(
+        board, queensOf(board, white), QUEEN, false,
+        [&](short s) { return get_queen_attack_board(board, s) & queenChecks; }, out);
     u64 pawnChecks = (white ? pawnAttacksBlack[enemyKing] : pawnAttacksWhite[enemyKing]) & empty;
     u64 single = pawnStep(pawnsOf(board, white), white) & empty;
     u64 doubles = pawnStep(single & (white ? RANK_3 : RANK_6), white);
@@ -217,6 +225,7 @@ bool isLegalMove(ChessBoard* board, Move move) {
 
 // ---- Capture priorities ----
 
+// clang-format off
 const int mvvPriority[64] = {
     0, 6, 12, 0, 0, 18, 24, 30,
     0, 5, 11, 0, 0, 17, 23, 29,
@@ -226,6 +235,7 @@ const int mvvPriority[64] = {
     0, 1, 7,  0, 0, 13, 19, 25,
     0, 0, 0,  0, 0, 0,  0,  0,
     0, 0, 0,  0, 0, 0,  0,  0};
+// clang-format on
 
 short getPriorityForMove_MVVLVA(ChessBoard*, Move move) {
     int captured = moveCaptured(move);

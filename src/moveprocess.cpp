@@ -60,8 +60,14 @@ void do_processCapture(ChessBoard* board, short piece, short, short to, short ca
     short target = to;
     bool enPassant = false;
     if (to == board->enPassantOffset && board->boardContents[to] == EMPTY) {
-        if (piece == BLACK_PAWN && captured == WHITE_PAWN) { target = to - 8; enPassant = true; }
-        if (piece == WHITE_PAWN && captured == BLACK_PAWN) { target = to + 8; enPassant = true; }
+        if (piece == BLACK_PAWN && captured == WHITE_PAWN) {
+            target = to - 8;
+            enPassant = true;
+        }
+        if (piece == WHITE_PAWN && captured == BLACK_PAWN) {
+            target = to + 8;
+            enPassant = true;
+        }
     }
     *pieceBitboard(board, captured) &= ~MASK[target];
     if (captured == WHITE_KING) board->whiteKingOffset = -1;

@@ -93,9 +93,7 @@ ALWAYS_INLINE void checkColoursApart(ChessBoard* board, Move move, bool white, b
 
 // The bitboard and the hash key term of a man; the code must name a piece.
 ALWAYS_INLINE u64& menOf(ChessBoard* board, short piece) { return board->*pieceBitboardMember[piece + 7]; }
-ALWAYS_INLINE u64 keyOf(short piece, short square) {
-    return zobristArray[zobristRowOfPiece[piece + 7]][square];
-}
+ALWAYS_INLINE u64 keyOf(short piece, short square) { return zobristArray[zobristRowOfPiece[piece + 7]][square]; }
 
 // Two occupancy views side by side, toggled in one step.
 typedef u64 OccupancyPair __attribute__((vector_size(2 * sizeof(u64))));
@@ -110,8 +108,8 @@ ALWAYS_INLINE OccupancyPair occupancyPairAt(const void* views) {
 // the position record, as in the table: two views at a time.
 ALWAYS_INLINE void toggleOccupancies(ChessBoard* board, short a, short b) {
     const OccupancyBits &first = occupancyBits[a], &second = occupancyBits[b];
-    OccupancyPair straight = occupancyPairAt(&board->occupied) ^
-                             (occupancyPairAt(&first.normal) | occupancyPairAt(&second.normal));
+    OccupancyPair straight =
+        occupancyPairAt(&board->occupied) ^ (occupancyPairAt(&first.normal) | occupancyPairAt(&second.normal));
     OccupancyPair diagonal = occupancyPairAt(&board->occupied45R) ^
                              (occupancyPairAt(&first.rotated45R) | occupancyPairAt(&second.rotated45R));
     memcpy(&board->occupied, &straight, sizeof straight);
@@ -170,8 +168,7 @@ ALWAYS_INLINE void loseCastlingRights(ChessBoard* board, short type, short from,
 
 // Whether a slider of the given sets attacks the square along a line that
 // runs through one of the `opened` squares.
-ALWAYS_INLINE bool sliderAttacksThrough(ChessBoard* board, short square, u64 opened, u64 diagonal,
-                                               u64 straight) {
+ALWAYS_INLINE bool sliderAttacksThrough(ChessBoard* board, short square, u64 opened, u64 diagonal, u64 straight) {
     if ((bishopRays[square] & opened) && (diagonal & bishopRays[square]) &&
         (diagonal & get_bishop_attack_board(board, square)))
         return true;
@@ -277,13 +274,13 @@ ALWAYS_INLINE void makeMoveOf(ChessBoard* board, Move move, short type) {
 template <bool white>
 ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
     switch (movePiece(move)) {
-    case WHITE_PAWN: return makeMoveOf<white>(board, move, WHITE_PAWN);
-    case WHITE_KNIGHT: return makeMoveOf<white>(board, move, WHITE_KNIGHT);
-    case WHITE_BISHOP: return makeMoveOf<white>(board, move, WHITE_BISHOP);
-    case WHITE_ROOK: return makeMoveOf<white>(board, move, WHITE_ROOK);
-    case WHITE_QUEEN: return makeMoveOf<white>(board, move, WHITE_QUEEN);
-    case WHITE_KING: return makeMoveOf<white>(board, move, WHITE_KING);
-    default: return makeMoveOf<white>(board, move, (short)movePiece(move));
+        case WHITE_PAWN: return makeMoveOf<white>(board, move, WHITE_PAWN);
+        case WHITE_KNIGHT: return makeMoveOf<white>(board, move, WHITE_KNIGHT);
+        case WHITE_BISHOP: return makeMoveOf<white>(board, move, WHITE_BISHOP);
+        case WHITE_ROOK: return makeMoveOf<white>(board, move, WHITE_ROOK);
+        case WHITE_QUEEN: return makeMoveOf<white>(board, move, WHITE_QUEEN);
+        case WHITE_KING: return makeMoveOf<white>(board, move, WHITE_KING);
+        default: return makeMoveOf<white>(board, move, (short)movePiece(move));
     }
 }
 
@@ -327,13 +324,13 @@ ALWAYS_INLINE void restoreMenOf(ChessBoard* board, Move move, short type) {
 template <bool white>
 ALWAYS_INLINE void restoreMen(ChessBoard* board, Move move) {
     switch (movePiece(move)) {
-    case WHITE_PAWN: return restoreMenOf<white>(board, move, WHITE_PAWN);
-    case WHITE_KNIGHT: return restoreMenOf<white>(board, move, WHITE_KNIGHT);
-    case WHITE_BISHOP: return restoreMenOf<white>(board, move, WHITE_BISHOP);
-    case WHITE_ROOK: return restoreMenOf<white>(board, move, WHITE_ROOK);
-    case WHITE_QUEEN: return restoreMenOf<white>(board, move, WHITE_QUEEN);
-    case WHITE_KING: return restoreMenOf<white>(board, move, WHITE_KING);
-    default: return restoreMenOf<white>(board, move, (short)movePiece(move));
+        case WHITE_PAWN: return restoreMenOf<white>(board, move, WHITE_PAWN);
+        case WHITE_KNIGHT: return restoreMenOf<white>(board, move, WHITE_KNIGHT);
+        case WHITE_BISHOP: return restoreMenOf<white>(board, move, WHITE_BISHOP);
+        case WHITE_ROOK: return restoreMenOf<white>(board, move, WHITE_ROOK);
+        case WHITE_QUEEN: return restoreMenOf<white>(board, move, WHITE_QUEEN);
+        case WHITE_KING: return restoreMenOf<white>(board, move, WHITE_KING);
+        default: return restoreMenOf<white>(board, move, (short)movePiece(move));
     }
 }
 

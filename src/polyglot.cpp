@@ -14,8 +14,7 @@ const int PROMOTION_SHIFT = 12;
 const int HIGHEST_PROMOTION_CODE = 4;
 const uint16_t UNUSED_TOP_BIT = 0x8000;
 // The promotion piece of each code of the move field; 0 is none.
-const int PROMOTION_PIECES[HIGHEST_PROMOTION_CODE + 1] = {EMPTY, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK,
-                                                          WHITE_QUEEN};
+const int PROMOTION_PIECES[HIGHEST_PROMOTION_CODE + 1] = {EMPTY, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN};
 
 // The men's row of the table by piece kind, for white (black is one less).
 int whiteKindRow(int kind) {
@@ -52,8 +51,8 @@ bool enPassantCapturePossible(const ChessBoard* board) {
 // (castling then needs the rook there again); the book counts the right as
 // lost. Rights in the order K Q k q.
 bool castlingMenInPlace(const ChessBoard* board, int right) {
-    static const short KING_SQUARES[4] = {60, 60, 4, 4};   // e1, e1, e8, e8
-    static const short ROOK_SQUARES[4] = {63, 56, 7, 0};   // h1, a1, h8, a8
+    static const short KING_SQUARES[4] = {60, 60, 4, 4};  // e1, e1, e8, e8
+    static const short ROOK_SQUARES[4] = {63, 56, 7, 0};  // h1, a1, h8, a8
     short sign = right < 2 ? 1 : -1;
     return board->boardContents[KING_SQUARES[right]] == sign * WHITE_KING &&
            board->boardContents[ROOK_SQUARES[right]] == sign * WHITE_ROOK;

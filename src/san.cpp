@@ -9,13 +9,13 @@ namespace {
 const std::string EN_PASSANT_SUFFIX = "e.p.";
 
 struct SanPattern {
-    int piece = 0;           // colourless type; 0 for any man (long algebraic without a letter)
+    int piece = 0;  // colourless type; 0 for any man (long algebraic without a letter)
     bool pieceNamed = false;
-    int fromFile = -1;       // column named for disambiguation, -1 when none
-    int fromRow = -1;        // row named for disambiguation, -1 when none
+    int fromFile = -1;  // column named for disambiguation, -1 when none
+    int fromRow = -1;   // row named for disambiguation, -1 when none
     int to = -1;
     int promotion = 0;
-    int castleSide = 0;      // +1 king side, -1 queen side, 0 not castling
+    int castleSide = 0;  // +1 king side, -1 queen side, 0 not castling
 };
 
 int pieceTypeOfLetter(char c) {

@@ -230,9 +230,9 @@ static void storeScore(u64 key, int move, int depth, int score, short flag, sear
 }
 
 static void printRootMove(ChessBoard* board, Move move, int score, u64 nodes, short iterationDepth) {
-    std::cerr << "\t " << MoveToString(move) << " " << score << " " << (int)nodes << "  K1: "
-              << MoveToString(board->killerMoves1[iterationDepth]) << " K2: "
-              << MoveToString(board->killerMoves2[iterationDepth]) << std::endl;
+    std::cerr << "\t " << MoveToString(move) << " " << score << " " << (int)nodes
+              << "  K1: " << MoveToString(board->killerMoves1[iterationDepth])
+              << " K2: " << MoveToString(board->killerMoves2[iterationDepth]) << std::endl;
 }
 
 static void reportRootImprovement(ChessBoard* board, Move move, int score, short iterationDepth, search_info* info,
@@ -314,7 +314,8 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
     board->nextMoveIndex[ply] = -1;
     countCallTowardsTimeCheck(board, info, stats, options);
     // The last per-ply row is the horizon whatever depth is left.
-    if (depth <= 0 || ply >= MAX_PLY - 1) return searchHorizonNode(board, depth, alpha, beta, ply, info, stats, options);
+    if (depth <= 0 || ply >= MAX_PLY - 1)
+        return searchHorizonNode(board, depth, alpha, beta, ply, info, stats, options);
     int tableScore;
     // A root that searches only some of its moves cannot take the score of
     // the whole position.
@@ -360,8 +361,8 @@ int alphaBetaSearch(ChessBoard* board, short iterationDepth, short depth, short 
             options->rootMoveListener(move, ++rootMoveNumber, getSecondsSinceSearchStarted(info));
         info->nullMoveInProgress = false;
         BusyMark searching(busy, board->zobristHashKey);
-        int v = -alphaBetaSearch(board, iterationDepth, (short)childDepth, ply + 1, false, -beta, -alpha, info,
-                                 stats, options);
+        int v = -alphaBetaSearch(board, iterationDepth, (short)childDepth, ply + 1, false, -beta, -alpha, info, stats,
+                                 options);
         board->searchDepth = depth;
         if (v >= beta) {
             stats->cutoffs++;
@@ -482,8 +483,7 @@ static int searchEvaluatedQuiescentNode(ChessBoard* board, int e, int alpha, int
 // reach the deciding thread through the table; the full window gives the
 // root an exact score, which the deciding thread can take whatever its own
 // window.
-static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int lead,
-                       timeval searchStart) {
+static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int lead, timeval searchStart) {
     timeToNextCheck = TIME_CHECK_INTERVAL;
     search_options options = fixedDepthSearchOptions(0);
     search_info info{searchStart, false, link, nullptr, link->busy};
@@ -589,9 +589,8 @@ private:
 // held, so that the best line searches on what it would have had alone and
 // gives the single line's move and score.
 static void searchFurtherLines(ChessBoard* board, int depth, const std::vector<Move>& searchable,
-                               std::vector<SearchLine>& lines, TranspositionTable& furtherTable,
-                               HelperThreads& helpers, search_info* info, search_statistics& statistics,
-                               search_options* options) {
+                               std::vector<SearchLine>& lines, TranspositionTable& furtherTable, HelperThreads& helpers,
+                               search_info* info, search_statistics& statistics, search_options* options) {
     search_info further = *info;
     further.searchesBestLine = false;
     Move killers1[MAX_PLY], killers2[MAX_PLY];
@@ -650,8 +649,8 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
         int score;
         bool takenFromHelper = false;
         try {
-            score = alphaBetaSearch(board, (short)depth, (short)depth, 0, true, alpha, beta, &info, &statistics,
-                                    options);
+            score =
+                alphaBetaSearch(board, (short)depth, (short)depth, 0, true, alpha, beta, &info, &statistics, options);
         } catch (const HelperFinishedFirst&) {
             // The helper's exact score stands for this iteration, and its
             // line starts at the root's table entry, which it wrote last.

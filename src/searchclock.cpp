@@ -68,7 +68,8 @@ bool answerAnalysisLine(const std::string* line, search_info* info, search_stati
         return false;
     }
     if (line->empty()) return false;
-    std::cerr << "got " << commandExcerpt(*line) << " during analysis and did not recognize it -- quitting" << std::endl;
+    std::cerr << "got " << commandExcerpt(*line) << " during analysis and did not recognize it -- quitting"
+              << std::endl;
     analysisMessages.push_back(*line);
     return true;
 }
@@ -103,4 +104,3 @@ void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, sear
     if (options->maxNodes > 0 && nodesOfAllThreads(info, *stats) >= options->maxNodes) throw TimeoutException();
     if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
 }
-

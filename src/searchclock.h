@@ -22,8 +22,7 @@ double getSecondsSinceSearchStarted(search_info* info);
 bool checkForInputDuringSearch();
 // The input handler of analysis mode: answers ".", queues any other command in
 // analysisMessages and ends the search for it.
-bool answerAnalysisLine(const std::string* line, search_info* info, search_statistics* stats,
-                        search_options* options);
+bool answerAnalysisLine(const std::string* line, search_info* info, search_statistics* stats, search_options* options);
 void checkTimeout(ChessBoard* board, search_info* info, search_statistics* stats, search_options* options);
 
 // The clock is read once every TIME_CHECK_INTERVAL search calls. Quiescence

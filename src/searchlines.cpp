@@ -35,8 +35,9 @@ bool restrictsRootMoves(ChessBoard* board, const search_options& options) {
 RootMoveFilter movesLeftForNextLine(const std::vector<Move>& searchable, const std::vector<SearchLine>& found) {
     RootMoveFilter left;
     for (Move move : searchable) {
-        bool taken = std::any_of(found.begin(), found.end(),
-                                 [&](const SearchLine& line) { return line.moves.head && line.moves.head->move == move; });
+        bool taken = std::any_of(found.begin(), found.end(), [&](const SearchLine& line) {
+            return line.moves.head && line.moves.head->move == move;
+        });
         if (!taken) left.admitted.push_back(move);
     }
     return left;

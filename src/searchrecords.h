@@ -93,8 +93,17 @@ struct search_options {
     IterationListener iterationListener;
     RootMoveListener rootMoveListener;
     search_options()
-        : analysisMode(false), printStatistics(false), printRootMoves(false), timeLimit(0), maxDepth(0),
-          softTimeLimit(0), maxNodes(0), threads(1), kind(SearchKind::Classic), modernTable(nullptr), lines(1),
+        : analysisMode(false),
+          printStatistics(false),
+          printRootMoves(false),
+          timeLimit(0),
+          maxDepth(0),
+          softTimeLimit(0),
+          maxNodes(0),
+          threads(1),
+          kind(SearchKind::Classic),
+          modernTable(nullptr),
+          lines(1),
           mateMoves(0) {}
 };
 

@@ -30,8 +30,7 @@ void HelperThreads::start(const ChessBoard* root, const timeval& searchStart, co
         helper->link.options = options;
         int lead = i % 2;
         try {
-            helper->thread = std::thread(search, helper->board.get(), &helper->link, &helper->stats, lead,
-                                         searchStart);
+            helper->thread = std::thread(search, helper->board.get(), &helper->link, &helper->stats, lead, searchStart);
         } catch (const std::system_error&) {
             return;  // the search goes on with the helpers it has
         }
@@ -53,9 +52,8 @@ std::optional<HelperThreads::FinishedIteration> HelperThreads::finishedFirst() c
 
 void reportFinishedIteration(HelperLink* link, int depth, int score) {
     u64 finished = link->deepestFinished->load(std::memory_order_relaxed);
-    while ((int)(finished >> 32) < depth &&
-           !link->deepestFinished->compare_exchange_weak(finished, packIteration(depth, score),
-                                                         std::memory_order_relaxed)) {
+    while ((int)(finished >> 32) < depth && !link->deepestFinished->compare_exchange_weak(
+                                                finished, packIteration(depth, score), std::memory_order_relaxed)) {
     }
 }
 

@@ -36,7 +36,12 @@ bool matchesExpectedMoves(ChessBoard* board, const std::string& expectedMoves, M
 }
 
 TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads, SearchKind search)
-    : fen(fen), expectedMoves(expectedMoves), successful(false), accepted(false), timeout(timeout), threads(threads),
+    : fen(fen),
+      expectedMoves(expectedMoves),
+      successful(false),
+      accepted(false),
+      timeout(timeout),
+      threads(threads),
       search(search) {}
 
 void TacticsModule::run() {

@@ -57,8 +57,7 @@ void unmapTableMemory(TableMemory& memory) {
     memory = TableMemory();
 }
 
-TranspositionTable::TranspositionTable()
-    : entries(nullptr), slots(0), mask(0), sizeMegabytes(0), currentGeneration(1) {
+TranspositionTable::TranspositionTable() : entries(nullptr), slots(0), mask(0), sizeMegabytes(0), currentGeneration(1) {
     if (!resize(DEFAULT_HASH_MEGABYTES)) throw std::bad_alloc();
 }
 

@@ -32,8 +32,8 @@ const char* const CLEAR_HASH_OPTION = "Clear Hash";
 const char* const ANALYSE_MODE_OPTION = "UCI_AnalyseMode";
 
 // The words of "go" that take a number after them, and those that stand alone.
-const char* const NUMERIC_GO_LIMITS[] = {"wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes",
-                                         "mate"};
+const char* const NUMERIC_GO_LIMITS[] = {"wtime",    "btime", "winc",  "binc", "movestogo",
+                                         "movetime", "depth", "nodes", "mate"};
 const char* const FLAG_GO_LIMITS[] = {"infinite", "ponder"};
 
 template <size_t N>
@@ -83,9 +83,7 @@ std::string lineText(const MoveLinkedList& line) {
     return text;
 }
 
-bool sideToMoveInCheck(ChessBoard* board) {
-    return isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING);
-}
+bool sideToMoveInCheck(ChessBoard* board) { return isKingInCheck(board, board->whiteToMove ? WHITE_KING : BLACK_KING); }
 
 // The move that coordinate text names in the position, or NO_MOVE when it is
 // not one of the position's legal moves.
@@ -305,8 +303,7 @@ void UciModule::setHash(const std::string& value) {
 
 void UciModule::setThreads(const std::string& value) {
     long long count;
-    if (parseNumber(value, count) && count >= MIN_SEARCH_THREADS && count <= MAX_SEARCH_THREADS)
-        threads = (int)count;
+    if (parseNumber(value, count) && count >= MIN_SEARCH_THREADS && count <= MAX_SEARCH_THREADS) threads = (int)count;
     else
         sendInfoString("Threads takes a whole number from " + std::to_string(MIN_SEARCH_THREADS) + " to " +
                        std::to_string(MAX_SEARCH_THREADS) + ", not " + value);
@@ -321,8 +318,7 @@ void UciModule::setSearch(const std::string& value) {
 
 void UciModule::setLines(const std::string& value) {
     long long count;
-    if (parseNumber(value, count) && count >= MIN_SEARCH_LINES && count <= MAX_SEARCH_LINES)
-        lines = (int)count;
+    if (parseNumber(value, count) && count >= MIN_SEARCH_LINES && count <= MAX_SEARCH_LINES) lines = (int)count;
     else
         sendInfoString(std::string(LINES_OPTION) + " takes a whole number from " + std::to_string(MIN_SEARCH_LINES) +
                        " to " + std::to_string(MAX_SEARCH_LINES) + ", not " + value);

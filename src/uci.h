@@ -37,9 +37,8 @@ struct UciGoLimits {
 class UciModule : public Module {
 public:
     // `bookFile` is the book already loaded, shown as the BookFile default.
-    explicit UciModule(const std::string& bookFile,
-                       int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS, int threads = 1,
-                       SearchKind search = SearchKind::Classic);
+    explicit UciModule(const std::string& bookFile, int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS,
+                       int threads = 1, SearchKind search = SearchKind::Classic);
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);

@@ -313,8 +313,16 @@ void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << SEARCH_OPTION << " -combo " << searchChoices(search) << "\"" << std::endl;
     std::cout << "feature option=\"" << LINES_OPTION << " -spin " << analysisLines << " " << MIN_SEARCH_LINES << " "
               << MAX_SEARCH_LINES << "\"" << std::endl;
-    std::cout << "feature " << "myname=\"zorv " ZORV_VERSION "\" " << "setboard=1 " << "ping=1 " << "memory=1 "
-              << "smp=1 " << "exclude=1 " << "sigint=0 " << "sigterm=0 " << "done=1 " << std::endl;
+    std::cout << "feature "
+              << "myname=\"zorv " ZORV_VERSION "\" "
+              << "setboard=1 "
+              << "ping=1 "
+              << "memory=1 "
+              << "smp=1 "
+              << "exclude=1 "
+              << "sigint=0 "
+              << "sigterm=0 "
+              << "done=1 " << std::endl;
 }
 
 void XboardModule::protocolRandom() {}
@@ -460,8 +468,7 @@ void XboardModule::protocolOption(const std::string& line) {
 
 bool XboardModule::setAnalysisLines(const std::string& value) {
     int count = 0;
-    if (!readNonNegativeWholeNumber(value, count) || count < MIN_SEARCH_LINES || count > MAX_SEARCH_LINES)
-        return false;
+    if (!readNonNegativeWholeNumber(value, count) || count < MIN_SEARCH_LINES || count > MAX_SEARCH_LINES) return false;
     analysisLines = count;
     return true;
 }
@@ -497,8 +504,7 @@ bool XboardModule::admittedRootMoves(std::vector<Move>& moves) {
 
 bool XboardModule::setMoveOverhead(const std::string& value) {
     int milliseconds = 0;
-    if (!readNonNegativeWholeNumber(value, milliseconds) || milliseconds > MAX_MOVE_OVERHEAD_MILLISECONDS)
-        return false;
+    if (!readNonNegativeWholeNumber(value, milliseconds) || milliseconds > MAX_MOVE_OVERHEAD_MILLISECONDS) return false;
     moveOverheadMilliseconds = milliseconds;
     return true;
 }
@@ -526,8 +532,7 @@ void XboardModule::protocolMemory(const std::string& line) {
         std::cout << "tellusererror zorv takes a hash table of " << MIN_HASH_MEGABYTES << " to " << MAX_HASH_MEGABYTES
                   << " MB, not " << written << "; " << kept << std::endl;
     else if (!transpositionTable.resize(megabytes))
-        std::cout << "tellusererror zorv cannot allocate a hash table of " << megabytes << " MB, " << kept
-                  << std::endl;
+        std::cout << "tellusererror zorv cannot allocate a hash table of " << megabytes << " MB, " << kept << std::endl;
 }
 
 // "cores N": the searches from now on run on N threads.
@@ -538,8 +543,7 @@ void XboardModule::protocolCores(const std::string& line) {
     if (count < MIN_SEARCH_THREADS || count > MAX_SEARCH_THREADS)
         std::cout << "tellusererror zorv searches on " << MIN_SEARCH_THREADS << " to " << MAX_SEARCH_THREADS
                   << " cores, not " << written << "; kept " << threads << std::endl;
-    else
-        threads = count;
+    else threads = count;
 }
 
 bool XboardModule::isMoveString(std::string line) {

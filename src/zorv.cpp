@@ -34,8 +34,8 @@ static void checkMoveOverhead(int milliseconds) {
 
 static void checkHash(int megabytes) {
     if (megabytes < MIN_HASH_MEGABYTES || megabytes > MAX_HASH_MEGABYTES)
-        throw po::error("the argument for option '--hash' must be from " + std::to_string(MIN_HASH_MEGABYTES) +
-                        " to " + std::to_string(MAX_HASH_MEGABYTES));
+        throw po::error("the argument for option '--hash' must be from " + std::to_string(MIN_HASH_MEGABYTES) + " to " +
+                        std::to_string(MAX_HASH_MEGABYTES));
 }
 
 static void checkThreads(int threads) {
@@ -53,6 +53,7 @@ static void checkSearch(const std::string& name) {
 
 static po::options_description buildOptions(PerftSettings& perft) {
     po::options_description general("General Options", LINE_LENGTH, MIN_DESCRIPTION);
+    // clang-format off
     general.add_options()
         ("help", "produce help message")
         ("random", po::value<int>(), "Random seed")
@@ -81,6 +82,7 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("verbose", po::bool_switch(&perft.verbose), "Output time for move generation, processing, and unprocessing")
         ("depth", po::value<int>(&perft.depth)->default_value(5), "Perft depth")
         ("divide", po::bool_switch(&perft.divide), "Output divide for each move?");
+    // clang-format on
     po::options_description all(LINE_LENGTH, MIN_DESCRIPTION);
     all.add(general).add(shared).add(tactics).add(perftOptions).add(evaluation);
     return all;
@@ -105,8 +107,7 @@ static int runTactics(const po::variables_map& vm, const po::options_description
         TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads, search);
         module.run();
     } else if (vm.count("fen")) {
-        TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout, threads,
-                             search);
+        TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout, threads, search);
         module.run();
         if (!module.positionAccepted()) return 1;
     } else {
@@ -158,8 +159,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
     const po::variable_value& bookOption = vm["book"];
     std::string book = locateOpeningBook(bookOption.as<std::string>(), !bookOption.defaulted());
     loadOpeningBook(book);
-    int moveOverhead =
-        vm.count("move-overhead") ? vm["move-overhead"].as<int>() : DEFAULT_MOVE_OVERHEAD_MILLISECONDS;
+    int moveOverhead = vm.count("move-overhead") ? vm["move-overhead"].as<int>() : DEFAULT_MOVE_OVERHEAD_MILLISECONDS;
     return runProtocol(book, moveOverhead, vm["threads"].as<int>(), chosenSearch(vm));
 }
 

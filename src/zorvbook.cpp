@@ -34,6 +34,7 @@ struct BuilderSettings {
 
 po::options_description buildOptions(BuilderSettings& settings) {
     po::options_description options("Options");
+    // clang-format off
     options.add_options()
         ("help,h", "produce help message")
         ("eco", po::value<std::vector<std::string>>(&settings.ecoFiles)->value_name("FILE"),
@@ -47,6 +48,7 @@ po::options_description buildOptions(BuilderSettings& settings) {
          "record the moves of the first N plies of each game")
         ("min-count", po::value<long long>(&settings.minCount)->default_value(1)->value_name("N"),
          "keep only moves played at least N times");
+    // clang-format on
     return options;
 }
 

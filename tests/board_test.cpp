@@ -161,7 +161,8 @@ TEST(Board, TextForms) {
     EXPECT_EQ(board_to_string(b.get()),
               "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n\n"
               "rnbqkbnr/pppppppp/11111111/11111111/11111111/11111111/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"
-              "hash key: " + std::to_string(b->zobristHashKey) + " phase: 1");
+              "hash key: " +
+                  std::to_string(b->zobristHashKey) + " phase: 1");
 
     std::unique_ptr<ChessBoard> ep = loadBoard("4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1");
     std::string fen = boardToFEN(ep.get());
@@ -235,7 +236,7 @@ TEST(Board, EnPassantFieldIsKeptOnlyWhereAPawnCanBeTaken) {
         {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", 20},
         {"8/8/8/2k5/2pP4/8/B7/4K3 b - d3 0 3", 43},
         {"4k3/8/8/8/8/8/8/4K3 w - e6 0 1", -1},
-        {"4k3/4p3/8/4p3/8/8/8/4K3 w - e6 0 1", -1},  // the square the pawn came from is taken
+        {"4k3/4p3/8/4p3/8/8/8/4K3 w - e6 0 1", -1},                         // the square the pawn came from is taken
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", -1},  // wrong rank for the side
         {"4k3/8/8/3Pp3/8/8/8/4K3 b - e6 0 1", -1},
         {"4k3/8/4n3/3Pp3/8/8/8/4K3 w - e6 0 1", -1},  // square occupied

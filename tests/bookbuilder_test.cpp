@@ -63,10 +63,10 @@ TEST(BookBuilder, CountsEcoLinesUpToTheMaximumPlyAndDropsRareMoves) {
 
     // The record that runs over two lines reaches ply 9; moves seen once go.
     Built deep = build(text, GameTextFormat::Eco, 16, 2, "lines.eco");
-    EXPECT_EQ(deep.book, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -\nf1b5{2}\n"
-                         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -\nb8c6{2}\n" +
-                             AFTER_E4_E5 + "g1f3{3}\n" + AFTER_E4 + "e7e5{4}\n" + START +
-                             "e2e4{6} d2d4{2}\n#END#\n");
+    EXPECT_EQ(deep.book,
+              "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -\nf1b5{2}\n"
+              "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -\nb8c6{2}\n" +
+                  AFTER_E4_E5 + "g1f3{3}\n" + AFTER_E4 + "e7e5{4}\n" + START + "e2e4{6} d2d4{2}\n#END#\n");
     EXPECT_NE(build(text, GameTextFormat::Eco, 16)
                   .book.find("r1bqkb1r/pppp1ppp/2n5/1B2p3/4n3/5N2/PPPP1PPP/RNBQ1RK1 w kq -\nd2d4{1}\n"),
               std::string::npos);
@@ -139,8 +139,8 @@ TEST(ZorvBook, WritesTheSameBytesOnEveryRunAndReportsWhatItDid) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(dir + "/book.dat"), readFile(testDataPath("builder_games_ply20.dat")));
     EXPECT_FALSE(fileExists(dir + "/book.dat.tmp"));
-    EXPECT_NE(run.err.find("zorv-book: read 5 games and lines, skipped 3; wrote 47 positions with 50 moves to " +
-                           dir + "/book.dat\n"),
+    EXPECT_NE(run.err.find("zorv-book: read 5 games and lines, skipped 3; wrote 47 positions with 50 moves to " + dir +
+                           "/book.dat\n"),
               std::string::npos)
         << run.err;
 

@@ -96,11 +96,11 @@ TEST(CommandLine, RandomSeedIsReported) {
 TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
     const std::vector<std::vector<std::string>> commandLines = {
         {"--bogus"},
-        {"--perft", "--depth"},              // value missing
-        {"--perft", "--depth", "deep"},      // not a number
+        {"--perft", "--depth"},          // value missing
+        {"--perft", "--depth", "deep"},  // not a number
         {"--random", "7x"},
         {"--timeout", "1.5", "--tactics"},
-        {"--d", "3", "--perft"},             // depth or divide?
+        {"--d", "3", "--perft"},  // depth or divide?
         {"-h"},
         {"--perft", "--verbose=maybe"},
         {"--help=yes"},

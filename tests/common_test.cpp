@@ -49,13 +49,10 @@ TEST(Common, BitScansAndCount) {
     };
     const u64 b4_17_60 = ((u64)1 << 4) | ((u64)1 << 17) | ((u64)1 << 60);
     const Case cases[] = {
-        {(u64)1 << 63, 63, 63, 1},
-        {1, 0, 0, 1},
-        {b4_17_60, 4, 60, 3},
-        {~(u64)0, 0, 63, 64},
-        {(u64)1 << 16, 16, 16, 1},   // chunk boundaries
-        {(u64)1 << 47, 47, 47, 1},
-        {((u64)1 << 31) | ((u64)1 << 32), 31, 32, 2},
+        {(u64)1 << 63, 63, 63, 1}, {1, 0, 0, 1},
+        {b4_17_60, 4, 60, 3},      {~(u64)0, 0, 63, 64},
+        {(u64)1 << 16, 16, 16, 1},  // chunk boundaries
+        {(u64)1 << 47, 47, 47, 1}, {((u64)1 << 31) | ((u64)1 << 32), 31, 32, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FirstOne(c.bits), c.first) << std::hex << c.bits;
@@ -105,9 +102,9 @@ TEST(Common, PieceLettersAndCodes) {
     const struct {
         short code;
         char letter;
-    } pieces[] = {{WHITE_PAWN, 'P'},   {WHITE_KNIGHT, 'N'}, {WHITE_KING, 'K'},  {WHITE_BISHOP, 'B'},
-                  {WHITE_ROOK, 'R'},   {WHITE_QUEEN, 'Q'},  {BLACK_PAWN, 'p'},  {BLACK_KNIGHT, 'n'},
-                  {BLACK_KING, 'k'},   {BLACK_BISHOP, 'b'}, {BLACK_ROOK, 'r'},  {BLACK_QUEEN, 'q'}};
+    } pieces[] = {{WHITE_PAWN, 'P'}, {WHITE_KNIGHT, 'N'}, {WHITE_KING, 'K'}, {WHITE_BISHOP, 'B'},
+                  {WHITE_ROOK, 'R'}, {WHITE_QUEEN, 'Q'},  {BLACK_PAWN, 'p'}, {BLACK_KNIGHT, 'n'},
+                  {BLACK_KING, 'k'}, {BLACK_BISHOP, 'b'}, {BLACK_ROOK, 'r'}, {BLACK_QUEEN, 'q'}};
     for (const auto& p : pieces) {
         EXPECT_EQ(item_to_string(p.code), std::string(1, p.letter));
         EXPECT_EQ(piece_from_char(p.letter), p.code);
@@ -135,8 +132,7 @@ TEST(Common, DigitsAndNumbers) {
     const struct {
         const char* text;
         int value;
-    } numbers[] = {{"42", 42},  {"  17 rest", 17}, {"-5", -5}, {"12abc", 12},
-                   {"", 0},     {"abc", 0},        {" ", 0},   {"-", 0}};
+    } numbers[] = {{"42", 42}, {"  17 rest", 17}, {"-5", -5}, {"12abc", 12}, {"", 0}, {"abc", 0}, {" ", 0}, {"-", 0}};
     for (const auto& n : numbers) EXPECT_EQ(string_to_int(n.text), n.value) << '"' << n.text << '"';
 }
 
@@ -146,8 +142,8 @@ TEST(Common, BitboardText) {
     for (int i = 0; i < 7; i++) rest += eightZeros;
     EXPECT_EQ(bitboard_to_string(1), "10000000\n" + rest);
     EXPECT_EQ(bitboard_to_string((u64)1 << 63), rest + "00000001\n");
-    EXPECT_EQ(bitboard_to_string((u64)1 << 36), eightZeros + eightZeros + eightZeros + eightZeros +
-                                                     "00001000\n" + eightZeros + eightZeros + eightZeros);
+    EXPECT_EQ(bitboard_to_string((u64)1 << 36),
+              eightZeros + eightZeros + eightZeros + eightZeros + "00001000\n" + eightZeros + eightZeros + eightZeros);
 }
 
 TEST(Common, VerticalMirror) {

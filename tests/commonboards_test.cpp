@@ -88,7 +88,7 @@ TEST(CommonBoards, RaysAndDirections) {
     const struct {
         const u64* table;
         int dr, dc, step;
-    } rays[] = {{plus1, 0, 1, 1},   {plus7, 1, -1, 7},   {plus8, 1, 0, 8},   {plus9, 1, 1, 9},
+    } rays[] = {{plus1, 0, 1, 1},    {plus7, 1, -1, 7},   {plus8, 1, 0, 8},    {plus9, 1, 1, 9},
                 {minus1, 0, -1, -1}, {minus7, -1, 1, -7}, {minus8, -1, 0, -8}, {minus9, -1, -1, -9}};
     for (int s = 0; s < 64; s++) {
         u64 all = 0;

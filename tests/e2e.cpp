@@ -94,8 +94,8 @@ EngineProcess startProgram(const std::string& binary, const std::vector<std::str
 template <typename Done>
 void pump(EngineProcess& engine, EngineRun& run, const std::string& input, Done done, double timeoutSeconds = 0) {
     using Clock = std::chrono::steady_clock;
-    Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                    std::chrono::duration<double>(timeoutSeconds));
+    Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     size_t written = 0;
     char buffer[65536];
     while ((engine.out >= 0 || engine.err >= 0) && !(written == input.size() && done())) {
@@ -181,11 +181,14 @@ EngineRun runEngineSession(const std::vector<std::string>& args, const std::vect
     EngineProcess engine = startProgram(engineWithoutDefaultBook(), args, run.workDir);
     for (const SessionStep& step : steps) {
         size_t from = run.out.size();
-        pump(engine, run, step.input, [&] {
-            if (step.awaitOutput.empty()) return true;
-            size_t found = run.out.find(step.awaitOutput, from);
-            return found != std::string::npos && run.out.find('\n', found) != std::string::npos;
-        }, step.timeoutSeconds);
+        pump(
+            engine, run, step.input,
+            [&] {
+                if (step.awaitOutput.empty()) return true;
+                size_t found = run.out.find(step.awaitOutput, from);
+                return found != std::string::npos && run.out.find('\n', found) != std::string::npos;
+            },
+            step.timeoutSeconds);
     }
     finish(engine, run);
     return run;
@@ -198,7 +201,8 @@ EngineRun runPacedEngine(const std::vector<std::string>& args, const std::string
     size_t start = 0;
     for (size_t end = input.find('\n'); end != std::string::npos; start = end + 1, end = input.find('\n', start)) {
         std::string tag = PING + std::to_string(steps.size());
-        steps.push_back({input.substr(start, end + 1 - start) + "ping " + tag + "\n", "pong " + tag, PACED_STEP_SECONDS});
+        steps.push_back(
+            {input.substr(start, end + 1 - start) + "ping " + tag + "\n", "pong " + tag, PACED_STEP_SECONDS});
     }
     if (start < input.size()) steps.push_back({input.substr(start), ""});
     EngineRun run = runEngineSession(args, steps);

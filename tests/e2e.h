@@ -8,7 +8,7 @@
 struct EngineRun {
     std::string out;
     std::string err;
-    int status;         // exit status, or 128 + signal number
+    int status;           // exit status, or 128 + signal number
     std::string workDir;  // where the run took place (log files land here)
 };
 

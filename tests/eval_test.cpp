@@ -84,10 +84,10 @@ TEST(Evaluation, MaterialOfOneManIncludesItsSquare) {
         char man;
         int value;
     } cases[] = {
-        {"f6", 'N', 325 + 50}, {"f6", 'n', 325 + 20},  {"h2", 'P', 100},      {"g2", 'P', 100 - 5},
-        {"g7", 'p', 100 - 5},  {"e4", 'P', 100 + 30},  {"e5", 'p', 100 + 30}, {"d7", 'P', 100 + 60},
-        {"a7", 'R', 500 + 50}, {"a2", 'r', 500 + 50},  {"h1", 'R', 500 - 5},  {"c1", 'B', 325 - 10},
-        {"c8", 'b', 325 - 10}, {"b2", 'B', 325 + 10},  {"d2", 'Q', 900 + 15}, {"d7", 'q', 900 + 15},
+        {"f6", 'N', 325 + 50}, {"f6", 'n', 325 + 20}, {"h2", 'P', 100},      {"g2", 'P', 100 - 5},
+        {"g7", 'p', 100 - 5},  {"e4", 'P', 100 + 30}, {"e5", 'p', 100 + 30}, {"d7", 'P', 100 + 60},
+        {"a7", 'R', 500 + 50}, {"a2", 'r', 500 + 50}, {"h1", 'R', 500 - 5},  {"c1", 'B', 325 - 10},
+        {"c8", 'b', 325 - 10}, {"b2", 'B', 325 + 10}, {"d2", 'Q', 900 + 15}, {"d7", 'q', 900 + 15},
         {"a1", 'Q', 900 - 5},  {"a8", 'q', 900 - 5},
     };
     std::unique_ptr<ChessBoard> bare = boardFrom(fenWith({{"e1", 'K'}, {"e8", 'k'}}));
@@ -193,8 +193,12 @@ TEST(Evaluation, PawnCoverAndCastlingRights) {
     struct Cover {
         std::vector<const char*> pawns;
         int score;
-    } covers[] = {{{}, -60}, {{"f2"}, -40}, {{"f2", "g2"}, -20}, {{"f2", "g2", "h2"}, 0},
-                  {{"f2", "g2", "h3"}, -20}, {{"f1", "h1", "g2", "h2"}, 0}};
+    } covers[] = {{{}, -60},
+                  {{"f2"}, -40},
+                  {{"f2", "g2"}, -20},
+                  {{"f2", "g2", "h2"}, 0},
+                  {{"f2", "g2", "h3"}, -20},
+                  {{"f1", "h1", "g2", "h2"}, 0}};
     for (const Cover& c : covers) {
         std::map<std::string, char> men = {{"g1", 'K'}, {"g8", 'k'}};
         for (const char* square : c.pawns) men[square] = 'P';
@@ -464,10 +468,22 @@ TEST(Evaluation, ElementScores) {
     struct Case {
         short piece;
         int score;
-    } cases[] = {{WHITE_PAWN, 100},    {WHITE_KNIGHT, 325},  {WHITE_BISHOP, 325}, {WHITE_ROOK, 500},
-                 {WHITE_QUEEN, 900},   {WHITE_KING, 0},      {BLACK_PAWN, -100},  {BLACK_KNIGHT, -325},
-                 {BLACK_BISHOP, -325}, {BLACK_ROOK, -500},   {BLACK_QUEEN, -900}, {BLACK_KING, 0},
-                 {EMPTY, 0},           {4, 0},               {-4, 0},             {8, 0}};
+    } cases[] = {{WHITE_PAWN, 100},
+                 {WHITE_KNIGHT, 325},
+                 {WHITE_BISHOP, 325},
+                 {WHITE_ROOK, 500},
+                 {WHITE_QUEEN, 900},
+                 {WHITE_KING, 0},
+                 {BLACK_PAWN, -100},
+                 {BLACK_KNIGHT, -325},
+                 {BLACK_BISHOP, -325},
+                 {BLACK_ROOK, -500},
+                 {BLACK_QUEEN, -900},
+                 {BLACK_KING, 0},
+                 {EMPTY, 0},
+                 {4, 0},
+                 {-4, 0},
+                 {8, 0}};
     for (const Case& c : cases)
         for (short square : {0, 27, 63}) EXPECT_EQ(getElementScore(c.piece, square), c.score) << c.piece;
 }
@@ -490,8 +506,8 @@ TEST(EvalMode, MiddlegameBreakdown) {
     // d5 pawn + Nc3 (3 x 3), e5 Nf3 (3), e6 d5 (4); black 12: d4 Nc6 (3),
     // e5 Nc6 Bd6 f6 (3 x 2), d6 bishop (2), e6 f7 (1). Passed d5 on rank 5: 25.
     // Kings on g1/g8 with full cover: 2 x 15. Rooks on a1/a8: -2. f-pawns: 30.
-    EngineRun run = runEngine({"--eval", "--fen", "r4rk1/pp3ppp/2nb1p2/3P4/8/2N2N2/PP3PPP/R4RK1 w - - 0 1", "--random",
-                               "5"});
+    EngineRun run =
+        runEngine({"--eval", "--fen", "r4rk1/pp3ppp/2nb1p2/3P4/8/2N2N2/PP3PPP/R4RK1 w - - 0 1", "--random", "5"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "material score: 50\n"
@@ -540,8 +556,8 @@ TEST(EvalMode, NoCastlingPenaltyAndBadFen) {
     EXPECT_NE(run.out.find("\tking placement (white): -75\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\tking placement (black): -75\n"), std::string::npos) << run.out;
 
-    EngineRun bad = runEngine({"--eval", "--fen", "rnbqkbnr/ppxppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-                               "--random", "1"});
+    EngineRun bad =
+        runEngine({"--eval", "--fen", "rnbqkbnr/ppxppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "--random", "1"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "seed: 1\nerror in FEN notation!  couldn't figure out piece for x\n");

@@ -85,8 +85,7 @@ CastlingRights castlingRightsOf(ChessBoard* board) {
 u64 keyFromScratch(ChessBoard* board, CastlingRights loaded) {
     u64 key = board->whiteToMove ? 0 : zobristWhiteToMove;
     for (int s = 0; s < 64; s++)
-        if (board->boardContents[s])
-            key ^= zobristArray[getZobristOffsetForContents(board->boardContents[s])][s];
+        if (board->boardContents[s]) key ^= zobristArray[getZobristOffsetForContents(board->boardContents[s])][s];
     if (board->whiteCanCastleKingside == loaded.wk) key ^= zobristWhiteCanCastleKingside;
     if (board->whiteCanCastleQueenside == loaded.wq) key ^= zobristWhiteCanCastleQueenside;
     if (board->blackCanCastleKingside == loaded.bk) key ^= zobristBlackCanCastleKingside;

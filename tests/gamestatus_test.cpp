@@ -154,26 +154,33 @@ TEST(Repetition, PlayedSequences) {
         {"nothing played", {}, false},
         {"start position twice", shuffles(1), false},
         {"start position three times", shuffles(2), true},
-        {"repeated position need not be the present one", [] {
+        {"repeated position need not be the present one",
+         [] {
              std::vector<std::string> m = shuffles(2);
              m.push_back("b1c3");
              return m;
-         }(), true},
-        {"repetitions after pawn moves", [] {
+         }(),
+         true},
+        {"repetitions after pawn moves",
+         [] {
              std::vector<std::string> m = {"e2e4", "e7e5"};
              std::vector<std::string> s = shuffles(2);
              m.insert(m.end(), s.begin(), s.end());
              return m;
-         }(), true},
-        {"pawn move between the shuffles", [] {
+         }(),
+         true},
+        {"pawn move between the shuffles",
+         [] {
              std::vector<std::string> m = shuffles(1);
              m.push_back("e2e4");
              m.push_back("e7e5");
              std::vector<std::string> s = shuffles(1);
              m.insert(m.end(), s.begin(), s.end());
              return m;
-         }(), false},
-        {"capture between the shuffles", [] {
+         }(),
+         false},
+        {"capture between the shuffles",
+         [] {
              std::vector<std::string> m = {"e2e4", "d7d5"};
              std::vector<std::string> s = shuffles(1);
              m.insert(m.end(), s.begin(), s.end());
@@ -181,7 +188,8 @@ TEST(Repetition, PlayedSequences) {
              m.push_back("d8d5");
              m.insert(m.end(), s.begin(), s.end());
              return m;
-         }(), false},
+         }(),
+         false},
         // Rooks on the a-file: the position occurs at plies 0, 4 and 10, with
         // a null move and black's three-move rook triangle in between.
         {"null move counts as reversible",

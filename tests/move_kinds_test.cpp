@@ -20,13 +20,13 @@ namespace {
 
 // Positions that hold each kind of move for both colours.
 const char* const MOVE_KIND_POSITIONS[] = {
-    "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",                      // en passant, White
-    "4k3/8/8/8/2pP4/8/8/4K3 b - d3 0 1",                      // en passant, Black
-    "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",                   // castling, White
-    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",                   // castling, Black
-    "1n1rk3/P1P5/8/8/8/8/8/4K3 w - - 0 1",                    // promotions with and without capture
+    "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",     // en passant, White
+    "4k3/8/8/8/2pP4/8/8/4K3 b - d3 0 1",     // en passant, Black
+    "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",  // castling, White
+    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",  // castling, Black
+    "1n1rk3/P1P5/8/8/8/8/8/4K3 w - - 0 1",   // promotions with and without capture
     "4k3/8/8/8/8/8/p1p5/1N1RK3 b - - 0 1",
-    "4k3/8/8/2p1b1n1/1q1r1N1P/3P2p1/8/4K3 w - - 0 1",          // captures of every man
+    "4k3/8/8/2p1b1n1/1q1r1N1P/3P2p1/8/4K3 w - - 0 1",  // captures of every man
     "4k3/8/8/1Q1R1n2/2P1B1N1/8/8/4K3 b - - 0 1",
 };
 

@@ -67,14 +67,10 @@ TEST(MoveToXboardString, WritesSquaresAndTheLowerCasePromotionLetter) {
         Move move;
         const char* text;
     } cases[] = {
-        {makeMoveWord(1, 52, 36), "e2e4"},
-        {makeMoveWord(3, 60, 62), "e1g1"},
-        {makeMoveWord(3, 4, 2), "e8c8"},
-        {makeMoveWord(1, 12, 4, 0, 6), "e7e8r"},
-        {makeMoveWord(1, 12, 4, 0, 7), "e7e8q"},
-        {makeMoveWord(1, 54, 63, 6, 2), "g2h1n"},
-        {makeMoveWord(1, 11, 4, 6, 5), "d7e8b"},
-        {makeMoveWord(7, 0, 63, 6), "a8h1"},
+        {makeMoveWord(1, 52, 36), "e2e4"},       {makeMoveWord(3, 60, 62), "e1g1"},
+        {makeMoveWord(3, 4, 2), "e8c8"},         {makeMoveWord(1, 12, 4, 0, 6), "e7e8r"},
+        {makeMoveWord(1, 12, 4, 0, 7), "e7e8q"}, {makeMoveWord(1, 54, 63, 6, 2), "g2h1n"},
+        {makeMoveWord(1, 11, 4, 6, 5), "d7e8b"}, {makeMoveWord(7, 0, 63, 6), "a8h1"},
     };
     for (const Case& c : cases) EXPECT_EQ(XboardModule::MoveToXboardString(c.move), c.text);
 }

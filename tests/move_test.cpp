@@ -5,9 +5,7 @@
 #include "board.h"
 #include "move.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Move, ReportNotation) {
     const struct {
@@ -42,8 +40,8 @@ TEST(Move, PieceLetters) {
     const struct {
         short piece;
         const char* letter;
-    } cases[] = {{2, "N"}, {-2, "N"}, {5, "B"}, {-5, "B"}, {6, "R"}, {-6, "R"},
-                 {7, "Q"}, {-7, "Q"}, {3, "K"}, {-3, "K"}, {0, "?"}, {4, "?"}, {-4, "?"}, {8, "?"}};
+    } cases[] = {{2, "N"},  {-2, "N"}, {5, "B"},  {-5, "B"}, {6, "R"}, {-6, "R"}, {7, "Q"},
+                 {-7, "Q"}, {3, "K"},  {-3, "K"}, {0, "?"},  {4, "?"}, {-4, "?"}, {8, "?"}};
     for (const auto& c : cases) EXPECT_EQ(piece_to_notation_string(c.piece, 0, false), c.letter) << c.piece;
     EXPECT_EQ(piece_to_notation_string(1, sq("e4"), false), "");
     EXPECT_EQ(piece_to_notation_string(-1, sq("e4"), true), "e");
@@ -54,13 +52,13 @@ TEST(Move, PieceLetters) {
 TEST(Move, FitTest) {
     std::unique_ptr<ChessBoard> w = loadBoard("4k3/8/8/3pP3/8/8/8/4K2R w K d6 0 1");
     EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e5"), sq("e6"))));
-    EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(6, sq("h1"), sq("h8"))));  // geometry is not checked
-    EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e4"), sq("e5"))));  // from-square empty
-    EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e5"), sq("d6"), 1)));  // en passant onto the empty square
+    EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(6, sq("h1"), sq("h8"))));      // geometry is not checked
+    EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e4"), sq("e5"))));     // from-square empty
+    EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e5"), sq("d6"), 1)));   // en passant onto the empty square
     EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("e5"), sq("f6"), 1)));  // no pawn to take there
-    EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(2, sq("e5"), sq("e6"))));  // another man on the square
-    EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(0, sq("a3"), sq("b3"))));  // nothing recorded, nothing there
-    EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("d5"), sq("d4"))));  // the other side's man
+    EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(2, sq("e5"), sq("e6"))));     // another man on the square
+    EXPECT_TRUE(MoveIsLegal(w.get(), makeMoveWord(0, sq("a3"), sq("b3"))));      // nothing recorded, nothing there
+    EXPECT_FALSE(MoveIsLegal(w.get(), makeMoveWord(1, sq("d5"), sq("d4"))));     // the other side's man
 
     std::unique_ptr<ChessBoard> b = loadBoard("4k3/8/8/3pP3/8/8/8/4K2R b K - 0 1");
     EXPECT_TRUE(MoveIsLegal(b.get(), makeMoveWord(1, sq("d5"), sq("d4"))));

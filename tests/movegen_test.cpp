@@ -24,8 +24,8 @@ namespace {
 // Squares and a promotion letter; an "x" marks a recorded capture.
 std::string text(Move m) {
     static const char letters[8] = {0, 0, 'n', 0, 0, 'b', 'r', 'q'};
-    std::string t = offset_to_string((short)moveFrom(m)) + (moveCaptured(m) ? "x" : "") +
-                    offset_to_string((short)moveTo(m));
+    std::string t =
+        offset_to_string((short)moveFrom(m)) + (moveCaptured(m) ? "x" : "") + offset_to_string((short)moveTo(m));
     if (movePromotion(m)) t += letters[movePromotion(m)];
     return t;
 }
@@ -160,9 +160,9 @@ TEST(MoveGen, CastlingConditions) {
         {"4k3/8/8/8/8/8/8/R3K2R w K - 0 1", "e1g1"},
         {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", "e1c1"},
         {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", ""},
-        {"4k3/8/8/8/8/8/7n/R3K2R w KQ - 0 1", "e1c1"},        // knight on h2 hits f1
-        {"4k3/8/8/8/8/8/3p4/R3K2R w KQ - 0 1", ""},           // pawn d2 hits e1 (and c1)
-        {"4k3/8/8/8/8/8/6p1/R3K2R w KQ - 0 1", "e1c1"},       // pawn g2 hits f1
+        {"4k3/8/8/8/8/8/7n/R3K2R w KQ - 0 1", "e1c1"},   // knight on h2 hits f1
+        {"4k3/8/8/8/8/8/3p4/R3K2R w KQ - 0 1", ""},      // pawn d2 hits e1 (and c1)
+        {"4k3/8/8/8/8/8/6p1/R3K2R w KQ - 0 1", "e1c1"},  // pawn g2 hits f1
     };
     for (const auto& c : cases) {
         std::unique_ptr<ChessBoard> w = loadBoard(c.fen);
@@ -206,11 +206,11 @@ TEST(MoveGen, CheckingMoves) {
     } cases[] = {
         {"4k3/8/8/8/4N3/8/8/4K3 w - - 0 1", "e4d6 e4f6"},
         {"4k3/8/8/4n3/8/8/8/4K3 b - - 0 1", "e5d3 e5f3"},
-        {"8/8/8/4k3/8/5P2/3P4/4K3 w - - 0 1", "d2d4 f3f4"},          // double steps come first
+        {"8/8/8/4k3/8/5P2/3P4/4K3 w - - 0 1", "d2d4 f3f4"},  // double steps come first
         {"4k3/8/8/8/8/3p4/8/4K3 b - - 0 1", "d3d2"},
         {"4k3/3p4/8/8/4K3/8/8/8 b - - 0 1", "d7d5"},
         {"4k3/8/8/8/8/8/5p2/4K3 b - - 0 1", "f2xe1r f2xe1n f2xe1b"},  // the king itself is a man to take
-        {"4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4d6 e4f6"},         // no discovered checks
+        {"4k3/8/8/8/4N3/8/8/4R1K1 w - - 0 1", "e4d6 e4f6"},           // no discovered checks
         {"4k3/8/8/8/8/8/8/3BK3 w - - 0 1", "d1h5 d1a4"},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8"},
         {"4k3/8/8/8/8/8/8/4KQ2 w - - 0 1", "f1f8 f1f7 f1b5 f1e2"},

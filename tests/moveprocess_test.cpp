@@ -51,10 +51,12 @@ void expectConsistent(ChessBoard* b, CastlingRights loaded, const std::string& c
     }
     EXPECT_EQ(b->whitePieces, white) << context;
     EXPECT_EQ(b->blackPieces, black) << context;
-    EXPECT_EQ(b->whitePieces, b->whitePawns | b->whiteKnights | b->whiteBishops | b->whiteRooks | b->whiteQueens |
-                                  b->whiteKing) << context;
-    EXPECT_EQ(b->blackPieces, b->blackPawns | b->blackKnights | b->blackBishops | b->blackRooks | b->blackQueens |
-                                  b->blackKing) << context;
+    EXPECT_EQ(b->whitePieces,
+              b->whitePawns | b->whiteKnights | b->whiteBishops | b->whiteRooks | b->whiteQueens | b->whiteKing)
+        << context;
+    EXPECT_EQ(b->blackPieces,
+              b->blackPawns | b->blackKnights | b->blackBishops | b->blackRooks | b->blackQueens | b->blackKing)
+        << context;
     EXPECT_EQ(b->occupied, white | black) << context;
     EXPECT_EQ(b->whiteInCheck, isKingInCheckImpl(b, WHITE_KING)) << context;
     EXPECT_EQ(b->blackInCheck, isKingInCheckImpl(b, BLACK_KING)) << context;
@@ -63,7 +65,6 @@ void expectConsistent(ChessBoard* b, CastlingRights loaded, const std::string& c
     EXPECT_EQ(b->whiteCheckHistory[b->moveIndex], b->whiteInCheck) << context;
     EXPECT_EQ(b->blackCheckHistory[b->moveIndex], b->blackInCheck) << context;
 }
-
 
 }  // namespace
 

@@ -43,10 +43,10 @@ TEST_F(OpeningBook, LoadsRecordsInFileOrderUpToTheEndMarker) {
     std::string err = load(path);
 
     // Repeated FENs add up under one key, first record first; repeated moves stay separate.
-    EXPECT_EQ(entriesOf(START_POSITION), (std::vector<Entry>{{word(1, "e2", "e4"), 1},
-                                                    {word(1, "d2", "d4"), 3},
-                                                    {word(2, "g1", "f3"), 2},
-                                                    {word(1, "e2", "e4"), 5}}));
+    EXPECT_EQ(
+        entriesOf(START_POSITION),
+        (std::vector<Entry>{
+            {word(1, "e2", "e4"), 1}, {word(1, "d2", "d4"), 3}, {word(2, "g1", "f3"), 2}, {word(1, "e2", "e4"), 5}}));
     EXPECT_EQ(entriesOf(AFTER_E4), (std::vector<Entry>{{word(1, "e7", "e5"), 10}, {word(1, "c7", "c5"), 0}}));
     // The moves line of the invalid FEN is skipped even though it reads as a FEN.
     EXPECT_EQ(entriesOf(AFTER_E4_E5), (std::vector<Entry>{{word(2, "g1", "f3"), 4}}));
@@ -137,8 +137,10 @@ TEST_F(OpeningBook, WeightedChoiceFollowsTheRandomGenerator) {
     for (unsigned seed = 1; seed <= 60; seed++) {
         srand(seed);
         int r = rand() % 11;
-        Move expected = r < 1 ? word(1, "e2", "e4") : r < 4 ? word(1, "d2", "d4") : r < 6 ? word(2, "g1", "f3")
-                                                                                     : word(1, "e2", "e4");
+        Move expected = r < 1   ? word(1, "e2", "e4")
+                        : r < 4 ? word(1, "d2", "d4")
+                        : r < 6 ? word(2, "g1", "f3")
+                                : word(1, "e2", "e4");
         srand(seed);
         std::string err;
         EXPECT_EQ(lookup(board.get(), err), expected) << "seed " << seed;

@@ -277,8 +277,8 @@ TEST_F(PolyglotBook, DamagedOrOversizedFilesAreRefusedAndTheBookKept) {
     load(testDataPath(CASTLES_BOOK));
     for (const Case& t : cases) {
         std::string path = dir + "/" + t.name;
-        EXPECT_EQ(load(path, false), "loading opening book " + path + "...\nopening book " + path + ": " + t.reason +
-                                         "\n");
+        EXPECT_EQ(load(path, false),
+                  "loading opening book " + path + "...\nopening book " + path + ": " + t.reason + "\n");
         EXPECT_EQ(lookup(ITALIAN), word(3, "e1", "g1")) << "the book loaded before is kept";
     }
 }
@@ -392,16 +392,15 @@ TEST(PolyglotBookBuilder, WritesTheKeysAndMovesPolyglotWrites) {
 
     if (!fileExists(POLYGLOT_PROGRAM)) GTEST_SKIP() << "polyglot is not installed; compared with its stored book only";
     std::string made = dir + "/made.bin";
-    EngineRun make = runProgram(POLYGLOT_PROGRAM, {"make-book", "-pgn", testDataPath(GAMES), "-bin", made,
-                                                   "-min-game", "1", "-uniform"},
-                                "", dir);
+    EngineRun make =
+        runProgram(POLYGLOT_PROGRAM,
+                   {"make-book", "-pgn", testDataPath(GAMES), "-bin", made, "-min-game", "1", "-uniform"}, "", dir);
     ASSERT_EQ(make.status, 0) << make.out << make.err;
     EXPECT_TRUE(keysAndMoves(ours) == keysAndMoves(readRecords(made)));
     EngineRun info = runProgram(POLYGLOT_PROGRAM, {"info-book", "-bin", written}, "", dir);
     EXPECT_NE(info.out.find("Lines for white"), std::string::npos) << info.out << info.err;
-    EngineRun dump = runProgram(POLYGLOT_PROGRAM, {"dump-book", "-bin", written, "-color", "white", "-out",
-                                                   dir + "/white.txt"},
-                                "", dir);
+    EngineRun dump = runProgram(POLYGLOT_PROGRAM,
+                                {"dump-book", "-bin", written, "-color", "white", "-out", dir + "/white.txt"}, "", dir);
     EXPECT_EQ(dump.status, 0) << dump.out << dump.err;
     EXPECT_NE(readFile(dir + "/white.txt").find("1: 1. "), std::string::npos);
 }

@@ -234,11 +234,11 @@ TEST_F(SearchTest, ChecksAndAdvancedPawnsAreSearchedUndiminished) {
         int childDepth;
     };
     const Case cases[] = {
-        {"4k3/8/4P3/8/8/8/8/R3K3 w - - 0 1", "e6e7", 3},  // white pawn to the 7th rank
+        {"4k3/8/4P3/8/8/8/8/R3K3 w - - 0 1", "e6e7", 3},   // white pawn to the 7th rank
         {"3k4/3r4/4P3/8/8/8/8/4K3 w - - 0 1", "e6d7", 3},  // capturing onto the 7th rank
-        {"4k3/8/8/4P3/8/8/8/R3K3 w - - 0 1", "e5e6", 3},  // white pawn to the 6th rank
+        {"4k3/8/8/4P3/8/8/8/R3K3 w - - 0 1", "e5e6", 3},   // white pawn to the 6th rank
         {"4k3/8/3r4/4P3/8/8/8/4K3 w - - 0 1", "e5d6", 3},
-        {"4k3/8/8/8/4P3/8/8/R3K3 w - - 0 1", "e4e5", 2},  // 5th rank: no extension
+        {"4k3/8/8/8/4P3/8/8/R3K3 w - - 0 1", "e4e5", 2},   // 5th rank: no extension
         {"4k3/8/8/8/8/4p3/8/R3K2R b - - 0 1", "e3e2", 3},  // black pawn to the 2nd rank
         {"4k3/8/8/8/4p3/8/8/R6K b - - 0 1", "e4e3", 3},    // black pawn to the 3rd rank
         {"4k3/8/8/4p3/8/8/8/R6K b - - 0 1", "e5e4", 2},
@@ -401,7 +401,6 @@ TEST(IterativeDeepening, FindsTheQueenMateAndStopsOnTheMateScore) {
     ASSERT_EQ(err.rfind(bookLookup, 0), 0u) << err;
     EXPECT_EQ(err.substr(bookLookup.size()).rfind("2 14999 ", 0), 0u) << err;
 }
-
 
 TEST_F(SearchTest, TimeOutLeavesTheBoardAsItWas) {
     auto reference = loadBoard(MIDDLEGAME);

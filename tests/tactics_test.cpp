@@ -111,19 +111,23 @@ TEST(TacticsFile, ReportsEveryPositionAndKeepsTheScore) {
         "wrong answers\t\t\tk6K/5n2/8/8/8/3b4/8/5Qr1 w - - \n"
         "expected: Kg8 Qg2 ... \n"
         "received: Qxf7 (FAILURE; Expected: Kg8 Qg2)\n"
-        "succeeded 1 / 2 (50.00%)\n" + wrong +
-        "second answer\t\t\t" + promotion + "\n"
+        "succeeded 1 / 2 (50.00%)\n" +
+        wrong + "second answer\t\t\t" + promotion +
+        "\n"
         "expected: Kb2 e8=Q# ... \n"
         "received: e8=Q (SUCCESS)\n"
-        "succeeded 2 / 3 (66.67%)\n" + wrong +
-        "coordinates\t\t\t" + promotion + "\n"
+        "succeeded 2 / 3 (66.67%)\n" +
+        wrong + "coordinates\t\t\t" + promotion +
+        "\n"
         "expected: e7e8 ... \n"
         "received: e8=Q (SUCCESS)\n"
-        "succeeded 3 / 4 (75.00%)\n" + wrong +
-        "promotion letter\t\t\t" + promotion + "\n"
+        "succeeded 3 / 4 (75.00%)\n" +
+        wrong + "promotion letter\t\t\t" + promotion +
+        "\n"
         "expected: e7e8q ... \n"
         "received: e8=Q (FAILURE; Expected: e7e8q)\n"
-        "succeeded 3 / 5 (60.00%)\n" + both +
+        "succeeded 3 / 5 (60.00%)\n" +
+        both +
         // the empty read at the end of the file
         "succeeded 3 / 5 (60.00%)\n" + both;
     EXPECT_EQ(run.out, expected);
@@ -146,15 +150,15 @@ TEST(TacticsFile, BadAndMalformedLines) {
         "bad position\t\t\tk7/8/8/8/8/8/8/7X w - - \n"
         "expected: Kg2 ... \n"
         "received: <HT> (FAILURE; Expected: Kg2)\n"
-        "succeeded 0 / 1 (0.00%)\n" + badList +
+        "succeeded 0 / 1 (0.00%)\n" +
+        badList +
         // the two malformed lines are not counted
-        "succeeded 0 / 1 (0.00%)\n" + badList +
-        "succeeded 0 / 1 (0.00%)\n" + badList +
+        "succeeded 0 / 1 (0.00%)\n" + badList + "succeeded 0 / 1 (0.00%)\n" + badList +
         "stalemate\t\t\tk7/8/1Q6/8/8/8/8/7K b - - \n"
         "expected: Ka7 ... \n"
         "received: <HT> (FAILURE; Expected: Ka7)\n"
-        "succeeded 0 / 2 (0.00%)\n" + bothList +
-        "succeeded 0 / 2 (0.00%)\n" + bothList;
+        "succeeded 0 / 2 (0.00%)\n" +
+        bothList + "succeeded 0 / 2 (0.00%)\n" + bothList;
     EXPECT_EQ(run.out, expected);
     for (const char* line : {"k7/8/8/8/8/8/8/7K w - - bm Kg2 with no end", "k7/8/8/8/8/8/8/7K w - - bm Kg2;"})
         EXPECT_NE(run.err.find(std::string("malformed EPD line skipped: ") + line + "\n"), std::string::npos)

@@ -88,12 +88,8 @@ TEST_F(TranspositionTableTest, BoundsAnswerOnlyOutsideTheWindowAndAnswerWithItsE
     };
     const Case cases[] = {
         {EXACT_SCORE, 100, 200, true, 10},  // exact: any window, the stored score
-        {EXACT_SCORE, -200, -100, true, 10},
-        {UPPER_BOUND, 10, 50, true, 10},
-        {UPPER_BOUND, 20, 50, true, 20},
-        {UPPER_BOUND, 9, 50, false, 0},
-        {LOWER_BOUND, -50, 10, true, 10},
-        {LOWER_BOUND, -50, 5, true, 5},
+        {EXACT_SCORE, -200, -100, true, 10}, {UPPER_BOUND, 10, 50, true, 10},  {UPPER_BOUND, 20, 50, true, 20},
+        {UPPER_BOUND, 9, 50, false, 0},      {LOWER_BOUND, -50, 10, true, 10}, {LOWER_BOUND, -50, 5, true, 5},
         {LOWER_BOUND, -50, 11, false, 0},
     };
     for (const Case& c : cases) {

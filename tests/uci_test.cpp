@@ -166,8 +166,8 @@ TEST(UciSession, NoLegalMoveGivesTheNullMove) {
         const char* info;
     };
     const Case cases[] = {
-        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},      // stalemate
-        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},     // checkmate
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},    // stalemate
+        {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0"},  // checkmate
     };
     for (const Case& c : cases) {
         EngineRun run = uci(std::string("position fen ") + c.fen + "\ngo depth 3\nquit\n");
@@ -176,15 +176,15 @@ TEST(UciSession, NoLegalMoveGivesTheNullMove) {
 }
 
 TEST(UciSession, BadPositionsAreNamedAndTheLastGoodOneStays) {
-    EngineRun run = uci(
-        "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n"
-        "position fen 8/8/8/8/8/8/8/8 w - - 0 1\n"
-        "position fen not a position\n"
-        "position sideways\n"
-        "go depth 2\n"
-        "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e6 e1e3\n"
-        "position startpos moves e2e4 e7e8q d2d4\n"
-        "go depth 2\n");
+    EngineRun run =
+        uci("position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\n"
+            "position fen 8/8/8/8/8/8/8/8 w - - 0 1\n"
+            "position fen not a position\n"
+            "position sideways\n"
+            "go depth 2\n"
+            "position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e6 e1e3\n"
+            "position startpos moves e2e4 e7e8q d2d4\n"
+            "go depth 2\n");
     std::vector<std::string> notes = linesStartingWith(run.out, "info string ");
     const std::vector<std::string> expected{
         "info string illegal position, kept the previous one: 8/8/8/8/8/8/8/8 w - - 0 1",
@@ -258,17 +258,17 @@ TEST(UciSession, OwnBookAnswersFromTheBookFile) {
 }
 
 TEST(UciSession, BadOptionsAreNamed) {
-    EngineRun run = uci(
-        "setoption name OwnBook value maybe\n"
-        "setoption name Hash value 0\n"
-        "setoption name BookFile value /nonexistent/book.dat\n"
-        "setoption name Move Overhead value -1\n"
-        "setoption name move overhead value 50\n"
-        "setoption name Ponder value true\n"
-        "setoption name ponder value false\n"
-        "setoption name Ponder value yes\n"
-        "bogus\n"
-        "go depth x\n");
+    EngineRun run =
+        uci("setoption name OwnBook value maybe\n"
+            "setoption name Hash value 0\n"
+            "setoption name BookFile value /nonexistent/book.dat\n"
+            "setoption name Move Overhead value -1\n"
+            "setoption name move overhead value 50\n"
+            "setoption name Ponder value true\n"
+            "setoption name ponder value false\n"
+            "setoption name Ponder value yes\n"
+            "bogus\n"
+            "go depth x\n");
     const std::vector<std::string> expected{
         "info string OwnBook takes true or false, not maybe",
         "info string Hash takes a whole number from 1 to 65536, not 0",
@@ -287,14 +287,14 @@ TEST(UciSession, BadOptionsAreNamed) {
 // Every size in range is taken (between searches: one set during a search
 // waits for its end); sizes out of range or not numbers are named.
 TEST(UciSession, HashSizesAreTakenBetweenSearches) {
-    EngineRun run = uci(
-        "setoption name Hash value 65537\n"
-        "setoption name Hash value lots\n"
-        "setoption name hash value 1\n"
-        "go depth 4\n"
-        "setoption name Hash value 64\n"
-        "position startpos moves e2e4\n"
-        "go depth 4\n");
+    EngineRun run =
+        uci("setoption name Hash value 65537\n"
+            "setoption name Hash value lots\n"
+            "setoption name hash value 1\n"
+            "go depth 4\n"
+            "setoption name Hash value 64\n"
+            "position startpos moves e2e4\n"
+            "go depth 4\n");
     const std::vector<std::string> expected{
         "info string Hash takes a whole number from 1 to 65536, not 65537",
         "info string Hash takes a whole number from 1 to 65536, not lots",
@@ -395,7 +395,8 @@ TEST(UciSession, SearchOptionChoosesTheSearch) {
     const std::string position = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
     const std::string search = "setoption name OwnBook value false\nposition fen " + position + "\ngo depth 6\n";
     auto twoSearches = [&](const std::vector<std::string>& args, const std::string& setup, const std::string& between) {
-        EngineRun run = runEngineSession(args, {{"uci\n" + setup + search, "bestmove"}, {between + search, "bestmove"}});
+        EngineRun run =
+            runEngineSession(args, {{"uci\n" + setup + search, "bestmove"}, {between + search, "bestmove"}});
         size_t start = run.out.find("uciok\n") + 6;
         size_t second = run.out.find("\n", run.out.find("bestmove ")) + 1;
         std::string first = run.out.substr(start, second - start);
@@ -438,14 +439,15 @@ struct ReportedLine {
 };
 
 std::vector<ReportedLine> reportedLines(const std::string& out) {
-    static const std::regex LINE(R"(info depth (\d+) seldepth \d+( multipv (\d+))? score (cp|mate) (-?\d+) .* pv (.*))");
+    static const std::regex LINE(
+        R"(info depth (\d+) seldepth \d+( multipv (\d+))? score (cp|mate) (-?\d+) .* pv (.*))");
     std::vector<ReportedLine> found;
     for (const std::string& info : linesStartingWith(out, "info depth ")) {
         std::smatch match;
         if (isBoundReport(info) || !std::regex_match(info, match, LINE)) continue;
         int number = match[3].matched ? std::stoi(match[3]) : 1;
-        found.push_back({std::stoi(match[1]), number, std::string(match[4]) + " " + std::string(match[5]),
-                         splitWords(match[6])});
+        found.push_back(
+            {std::stoi(match[1]), number, std::string(match[4]) + " " + std::string(match[5]), splitWords(match[6])});
     }
     return found;
 }
@@ -566,8 +568,8 @@ TEST(UciSession, GoMateFindsTheMate) {
     for (const char* search : SEARCHES) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(search) + " " + c.fen);
-            EngineRun run = uciSearch("setoption name Search value " + std::string(search) + "\nposition fen " +
-                                      c.fen + "\ngo mate " + std::to_string(c.moves) + "\n");
+            EngineRun run = uciSearch("setoption name Search value " + std::string(search) + "\nposition fen " + c.fen +
+                                      "\ngo mate " + std::to_string(c.moves) + "\n");
             EXPECT_EQ(checkSearchReport(run.out), c.move);
             std::vector<ReportedLine> lines = reportedLines(run.out);
             ASSERT_FALSE(lines.empty());
@@ -604,7 +606,8 @@ TEST(UciSession, BestMoveNamesTheReplyToPonderOn) {
         std::vector<std::string> answers = linesStartingWith(pondered.out, "bestmove ");
         ASSERT_EQ(answers.size(), 2u) << pondered.out;
         std::unique_ptr<ChessBoard> board = loadBoard("rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2");
-        for (const std::string& text : {best[1], best[3]}) processMove(board.get(), CoordStringToMove(board.get(), text));
+        for (const std::string& text : {best[1], best[3]})
+            processMove(board.get(), CoordStringToMove(board.get(), text));
         std::string answer = bestMoveOf(answers[1]);
         EXPECT_TRUE(isLegalMove(board.get(), CoordStringToMove(board.get(), answer))) << pondered.out;
     }
@@ -624,7 +627,8 @@ TEST(UciSession, AnalysisOptionsAndProgressReports) {
     checkSearchReport(run.out);
     std::smatch match;
     std::string out = run.out;
-    ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(info currmove ([a-h][1-8][a-h][1-8]) currmovenumber (\d+))")));
+    ASSERT_TRUE(
+        std::regex_search(out, match, std::regex(R"(info currmove ([a-h][1-8][a-h][1-8]) currmovenumber (\d+))")));
     EXPECT_GE(std::stoi(match[2]), 1);
     const std::vector<std::string> expected{
         "info string UCI_AnalyseMode takes true or false, not maybe",

@@ -64,9 +64,9 @@ TEST(XboardMoveShape, AcceptsTwoSquaresWithRankNineAndAnyTail) {
         const char* line;
         bool shape;
     } cases[] = {
-        {"e2e4", true},  {"e7e8q", true},  {"e7e8Q", true}, {"a1h8xyz", true}, {"a9a9", true},
-        {"e2e", false},  {"", false},      {"i2e4", false}, {"e0e4", false},   {"E2E4", false},
-        {"exit", false}, {"eval", false},  {"e2-e4", false}, {"h1a0", false},
+        {"e2e4", true},  {"e7e8q", true}, {"e7e8Q", true},  {"a1h8xyz", true}, {"a9a9", true},
+        {"e2e", false},  {"", false},     {"i2e4", false},  {"e0e4", false},   {"E2E4", false},
+        {"exit", false}, {"eval", false}, {"e2-e4", false}, {"h1a0", false},
     };
     for (const Case& c : cases) EXPECT_EQ(module.isMoveString(c.line), c.shape) << c.line;
 }
@@ -79,12 +79,10 @@ TEST(XboardValidateMove, AcceptsOnlyLegalMoves) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"e2d3", false},  // leaves the king open to the rook
-        {"e1e2", false},  // own man on the target
-        {"e1d1", true},
-        {"e1f2", true},
-        {"e2e4", false},  // not a bishop move
-        {"e7e6", false},  // the other side's man
+        {"e2d3", false},                                   // leaves the king open to the rook
+        {"e1e2", false},                                   // own man on the target
+        {"e1d1", true},  {"e1f2", true}, {"e2e4", false},  // not a bishop move
+        {"e7e6", false},                                   // the other side's man
     };
     for (const Case& c : cases)
         EXPECT_EQ(module.validateMove(pinned.get(), CoordStringToMove(pinned.get(), c.text)), c.valid) << c.text;
@@ -221,8 +219,7 @@ TEST(XboardSession, ForceModePlaysMovesWithoutAnswering) {
 }
 
 TEST(XboardSession, IllegalMovesLeaveThePositionAlone) {
-    EngineRun run = session(
-        "new\nforce\ne2e5\ne7e5\ne2e9\na9a1\ne1e2\ne7e8\ne2e4\ne2e4\nundo\neval\nquit\n");
+    EngineRun run = session("new\nforce\ne2e5\ne7e5\ne2e9\na9a1\ne1e2\ne7e8\ne2e4\ne2e4\nundo\neval\nquit\n");
     EXPECT_EQ(run.status, 0);
     std::vector<std::string> illegal = linesStartingWith(run.out, "Illegal move: ");
     EXPECT_EQ(illegal, (std::vector<std::string>{"Illegal move: e2e5", "Illegal move: e7e5", "Illegal move: e2e9",
@@ -417,7 +414,7 @@ TEST(XboardTimeControl, PlansEachMoveFromWhatTheInterfaceSaid) {
         std::string controls = *c.controls ? std::string(c.controls) + "\n" : std::string();
         std::string clock = *c.clock ? std::string(c.clock) + "\n" : std::string();
         EngineRun run = runPacedEngine({"--random", "5", "--move-overhead", "0"},
-                                  "new\nsd 2\n" + controls + movesUpTo(c.moveNumber) + clock + "go\nquit\n");
+                                       "new\nsd 2\n" + controls + movesUpTo(c.moveNumber) + clock + "go\nquit\n");
         std::string why = std::string(c.controls) + " / " + c.clock + " at move " + std::to_string(c.moveNumber);
         EXPECT_EQ(run.status, 0) << why;
         EXPECT_EQ(lastPlan(run), std::string("searching for ") + c.seconds + " seconds...") << why;
@@ -451,7 +448,8 @@ TEST(XboardTimeControl, MoveOverheadIsKeptBack) {
         EXPECT_EQ(lastPlan(run), std::string("searching for ") + c.seconds + " seconds...") << why;
         expectOneLegalReply(run, START_POSITION);
     }
-    EngineRun run = session("option Move Overhead=-1\noption Move Overhead=5001\noption Move Overhead\noption Hash=1\nquit\n");
+    EngineRun run =
+        session("option Move Overhead=-1\noption Move Overhead=5001\noption Move Overhead\noption Hash=1\nquit\n");
     EXPECT_EQ(run.out,
               "Error (bad option value): option Move Overhead=-1\n"
               "Error (bad option value): option Move Overhead=5001\n"
@@ -469,9 +467,9 @@ TEST(XboardSession, OverlongLinesAreRefused) {
 }
 
 TEST(XboardTimeControl, MalformedLevelIsRefusedAndChangesNothing) {
-    for (const char* level : {"level", "level 40 5", "level 40 5 0 1", "level -1 5 0", "level 40 x 0",
-                              "level 40 5:60 0", "level 40 :30 0", "level 40 5: 0", "level 40 5 -1", "level 40 5 .5",
-                              "level 40 5 0.5.1", "level 40 5 0s", "level 4o 5 0"}) {
+    for (const char* level :
+         {"level", "level 40 5", "level 40 5 0 1", "level -1 5 0", "level 40 x 0", "level 40 5:60 0", "level 40 :30 0",
+          "level 40 5: 0", "level 40 5 -1", "level 40 5 .5", "level 40 5 0.5.1", "level 40 5 0s", "level 4o 5 0"}) {
         EngineRun run = session(std::string("new\nsd 2\nlevel 0 1 0\n") + level + "\ntime 6000\ngo\nquit\n");
         EXPECT_EQ(linesStartingWith(run.out, "didn't understand "),
                   std::vector<std::string>{std::string("didn't understand ") + level});
@@ -574,7 +572,8 @@ std::vector<StatisticsLine> statisticsLines(const EngineRun& run) {
     std::istringstream err(run.err);
     std::smatch match;
     for (std::string line; std::getline(err, line);)
-        if (std::regex_match(line, match, STATISTICS)) found.push_back({std::stoi(match[1]), std::stoi(match[2]), match[3]});
+        if (std::regex_match(line, match, STATISTICS))
+            found.push_back({std::stoi(match[1]), std::stoi(match[2]), match[3]});
     return found;
 }
 
@@ -608,9 +607,10 @@ TEST(XboardAnalysis, MultiPVShowsTheBestLinesBestFirst) {
 // left out the analysis goes on (it answers "."), and once the mate is
 // included again it finds it and ends.
 TEST(XboardAnalysis, ExcludeAndIncludeRestartTheAnalysis) {
-    EngineRun run = runEngineSession({"--random", "5"}, {{std::string(MATE_IN_ONE) + "exclude a1a8\nanalyze\n.\n", "stat01", 30},
-                                                         {"include a1a8\n", "R.....K.", 30},
-                                                         {"exit\nquit\n", ""}});
+    EngineRun run =
+        runEngineSession({"--random", "5"}, {{std::string(MATE_IN_ONE) + "exclude a1a8\nanalyze\n.\n", "stat01", 30},
+                                             {"include a1a8\n", "R.....K.", 30},
+                                             {"exit\nquit\n", ""}});
     EXPECT_EQ(run.status, 0);
     std::vector<StatisticsLine> lines = statisticsLines(run);
     ASSERT_FALSE(lines.empty()) << run.err;
@@ -628,7 +628,8 @@ TEST(XboardAnalysis, BookPositionsAreSearched) {
 }
 
 TEST(XboardAnalysis, PingIsAnsweredWithoutStoppingTheSearch) {
-    EngineRun run = runEngineSession({"--random", "5"}, {{"new\nanalyze\nping 4\n", "pong 4", 30}, {".\n", "stat01", 30}});
+    EngineRun run =
+        runEngineSession({"--random", "5"}, {{"new\nanalyze\nping 4\n", "pong 4", 30}, {".\n", "stat01", 30}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(linesStartingWith(run.out, "pong 4").size(), 1u) << run.out;
     EXPECT_EQ(linesStartingWith(run.out, "stat01: ").size(), 1u) << run.out;
@@ -726,9 +727,9 @@ TEST(XboardPonder, HitContinuesTheSearchAndMovesInTime) {
 
 // Another move ends pondering; the engine searches the real position.
 TEST(XboardPonder, MissSearchesTheRealPosition) {
-    EngineRun run = runEngineSession({"--random", "5"}, {{"new\nhard\nst 1\ne2e4\n", "move ", 30},
-                                                          pause("ping 3\n", 0.5),
-                                                          {"a2a3\n", "move ", 1 + PROMPT_SECONDS}});
+    EngineRun run = runEngineSession(
+        {"--random", "5"},
+        {{"new\nhard\nst 1\ne2e4\n", "move ", 30}, pause("ping 3\n", 0.5), {"a2a3\n", "move ", 1 + PROMPT_SECONDS}});
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(linesStartingWith(run.out, "move ").size(), 2u) << run.out << run.err;
     ASSERT_EQ(run.err.find("pondering on a3\n"), std::string::npos) << "a hit, not a miss";
@@ -742,17 +743,18 @@ TEST(XboardPonder, MissSearchesTheRealPosition) {
 // Every command that changes the game or the clock ends pondering without a
 // move and is then handled as when the engine waits.
 TEST(XboardPonder, GameAndClockCommandsEndPonderingWithoutAMove) {
-    const char* const commands[] = {"force",   "new",    "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",
-                                    "undo",    "remove", "result 1-0 {White wins}",
-                                    "level 40 1 0", "st 5", "sd 3",
-                                    "easy",    "analyze"};
+    const char* const commands[] = {"force",        "new",    "setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1",
+                                    "undo",         "remove", "result 1-0 {White wins}",
+                                    "level 40 1 0", "st 5",   "sd 3",
+                                    "easy",         "analyze"};
     for (const char* command : commands) {
-        EngineRun run = runEngineSession({"--random", "5"}, {{PONDER_START, "move ", 30},
-                                                              {std::string(command) + "\nping 9\n", "pong 9", 30}});
+        EngineRun run = runEngineSession(
+            {"--random", "5"}, {{PONDER_START, "move ", 30}, {std::string(command) + "\nping 9\n", "pong 9", 30}});
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_EQ(linesStartingWith(run.out, "move ").size(), 1u) << command << "\n" << run.out;
         EXPECT_NE(run.err.find(std::string("pondering ended by ") + command + "\n"), std::string::npos)
-            << command << "\n" << run.err;
+            << command << "\n"
+            << run.err;
         EXPECT_EQ(run.err.find("ponder hit"), std::string::npos) << command;
     }
     for (const char* ending : {"quit\n", ""}) {
@@ -772,14 +774,16 @@ TEST(XboardSession, MemorySizesTheTable) {
         "tellusererror zorv takes a hash table of 1 to 65536 MB, not 70000; kept the one of 32 MB",
     };
     EXPECT_EQ(linesStartingWith(run.out, "tellusererror "), expected);
-    EXPECT_EQ(linesStartingWith(run.out, "didn't understand "), std::vector<std::string>{"didn't understand memory lots"});
+    EXPECT_EQ(linesStartingWith(run.out, "didn't understand "),
+              std::vector<std::string>{"didn't understand memory lots"});
     expectOneLegalReply(run, START_POSITION);
 
     if (getenv("ZORV_SANITIZED")) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
     EngineRun limited = runProgram("/usr/bin/prlimit", {"--as=1073741824", engineWithoutDefaultBook(), "--random", "5"},
                                    "xboard\nprotover 2\nmemory 4096\nnew\nsd 3\ngo\nquit\n");
-    EXPECT_EQ(linesStartingWith(limited.out, "tellusererror "),
-              std::vector<std::string>{"tellusererror zorv cannot allocate a hash table of 4096 MB, kept the one of 32 MB"});
+    EXPECT_EQ(
+        linesStartingWith(limited.out, "tellusererror "),
+        std::vector<std::string>{"tellusererror zorv cannot allocate a hash table of 4096 MB, kept the one of 32 MB"});
     expectOneLegalReply(limited, START_POSITION);
 }
 

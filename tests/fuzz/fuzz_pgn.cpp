@@ -55,8 +55,8 @@ void checkBook(const std::string& book, const WriteSummary& written) {
             fail("unplayable book position " + fen, book);
         std::vector<Coord> entries = getBookEntries(board->zobristHashKey);
         std::istringstream tokens(moves);
-        if (entries.size() != (size_t)std::distance(std::istream_iterator<std::string>(tokens),
-                                                    std::istream_iterator<std::string>()))
+        if (entries.size() !=
+            (size_t)std::distance(std::istream_iterator<std::string>(tokens), std::istream_iterator<std::string>()))
             fail("the loader holds other moves for " + fen, book);
         for (const Coord& entry : entries) {
             std::string text = XboardModule::MoveToXboardString(entry.move);

@@ -68,7 +68,10 @@ std::string withOptionCut(const std::vector<std::string>& words, const std::stri
     if (words.size() != 5 || words[0] != "setoption" || words[1] != "name" || words[3] != "value") return line;
     std::string name = words[2];
     for (char& c : name) c = (char)std::tolower((unsigned char)c);
-    long long cap = name == "threads" ? MAX_THREADS : name == "hash" ? MAX_HASH_MEGABYTES : name == "multipv" ? MAX_LINES : 0;
+    long long cap = name == "threads"   ? MAX_THREADS
+                    : name == "hash"    ? MAX_HASH_MEGABYTES
+                    : name == "multipv" ? MAX_LINES
+                                        : 0;
     long long value;
     if (cap == 0 || !readNumber(words[4], value) || value <= cap) return line;
     return "setoption name " + words[2] + " value " + std::to_string(cap);

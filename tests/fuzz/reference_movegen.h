@@ -16,9 +16,7 @@ struct ReferenceMove {
         if (to != o.to) return to < o.to;
         return promotion < o.promotion;
     }
-    bool operator==(const ReferenceMove& o) const {
-        return from == o.from && to == o.to && promotion == o.promotion;
-    }
+    bool operator==(const ReferenceMove& o) const { return from == o.from && to == o.to && promotion == o.promotion; }
 };
 
 // The legal moves of the side to move, sorted.
