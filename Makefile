@@ -14,7 +14,10 @@ ARGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all deps build run test test-release test-sanitize test-tsan test-fuzz fuzz fuzz-build bench clean book install uninstall
+# The C++ sources that the layout rule (.clang-format) covers.
+SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
+
+.PHONY: all deps build run test test-format format test-release test-sanitize test-tsan test-fuzz fuzz fuzz-build bench clean book install uninstall
 
 all: build
 
@@ -52,7 +55,16 @@ run:
 	@$(RELEASE_BUILD) -- zorv book >&2
 	@./$(BUILD_DIR)/zorv $(ARGS)
 
-test: deps test-release test-sanitize test-tsan test-fuzz
+test: deps test-format test-release test-sanitize test-tsan test-fuzz
+
+# Fails on a source file whose layout differs from .clang-format's;
+# `make format` mends them all. Square tables keep their hand layout
+# between "// clang-format off" and "// clang-format on".
+test-format: deps
+	clang-format --dry-run -Werror $(SOURCES)
+
+format:
+	clang-format -i $(SOURCES)
 
 test-release: deps build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
