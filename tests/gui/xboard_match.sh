@@ -152,9 +152,9 @@ game $number: fairymax lost by an irregular ending: $result {$reason}"
 done <<<"$SUMMARY"
 
 # A UCI engine ponders on the reply its bestmove names: the adapter then
-# sends "go ponder", and "ponderhit" when the opponent plays that reply.
+# sends a "go ... ponder", and "ponderhit" when the opponent plays that reply.
 if [ "$UCI" -eq 1 ] && [ "$GUI_PONDER" = true ]; then
-    PONDER_SEARCHES=$(grep -c "go ponder" "$POLYGLOT_LOG" 2>/dev/null)
+    PONDER_SEARCHES=$(grep -c "Adapter->Engine: go .*ponder" "$POLYGLOT_LOG" 2>/dev/null)
     PONDER_HITS=$(grep -c "ponderhit" "$POLYGLOT_LOG" 2>/dev/null)
     echo "pondering through the adapter: ${PONDER_SEARCHES:-0} ponder searches, ${PONDER_HITS:-0} ponder hits"
     [ "${PONDER_HITS:-0}" -gt 0 ] || FAILURES="$FAILURES
