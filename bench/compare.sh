@@ -43,7 +43,7 @@ commands=(
 # and node counts per position.
 answer() {
     case "$1" in
-        bench/*) grep '^depth' "$2" ;;
+        bench/*) grep -E '^(classic |modern )?depth' "$2" ;;
         *) awk '{ print $1, $3 }' "$2" ;;
     esac
 }
