@@ -1,10 +1,14 @@
 # Builds with CMake into build/ (Release), build-sanitize/ (ASan + UBSan),
-# build-tsan/ (clang, the threaded search test with ThreadSanitizer) and
-# build-fuzz/ (clang, libFuzzer targets with ASan + UBSan).
+# build-tsan/ (clang, the threaded search test with ThreadSanitizer),
+# build-fuzz/ (clang, libFuzzer targets with ASan + UBSan) and build-i386/
+# (Release for 32-bit x86).
 BUILD_DIR := build
 SANITIZE_DIR := build-sanitize
 TSAN_DIR := build-tsan
 FUZZ_DIR := build-fuzz
+I386_DIR := build-i386
+# The Debian package's copy of the tree and the packages it built.
+DEB_DIR := build-deb
 # Seconds each fuzz target runs: `make fuzz FUZZ_SECONDS=600`.
 FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS := 30
@@ -17,7 +21,7 @@ DESTDIR ?=
 # The C++ sources that the layout rule (.clang-format) covers.
 SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps build run test test-format format test-release test-sanitize test-tsan test-fuzz fuzz fuzz-build bench clean book install uninstall
+.PHONY: all deps build run test test-format format test-release test-sanitize test-tsan test-i386 test-deb test-fuzz fuzz fuzz-build bench clean book install uninstall deb
 
 all: build
 
@@ -48,6 +52,13 @@ install: deps
 uninstall:
 	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(BUILD_DIR)/install_manifest.txt -P scripts/uninstall.cmake
 
+# The Debian package for this machine, built and tested the Debian way and
+# left at the top of the tree: then `sudo apt install ./zorv_*.deb`.
+# DEB_BUILD_OPTIONS=nocheck leaves out the tests.
+deb: deps
+	DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" ./scripts/build-deb.sh $(DEB_DIR)
+	cp $(DEB_DIR)/zorv_*_$$(dpkg --print-architecture).deb .
+
 # Builds only the engine and its default book (not the tests); the build
 # talks on standard error, so that standard output is the engine's alone.
 run:
@@ -55,7 +66,7 @@ run:
 	@$(RELEASE_BUILD) -- zorv book >&2
 	@./$(BUILD_DIR)/zorv $(ARGS)
 
-test: deps test-format test-release test-sanitize test-tsan test-fuzz
+test: deps test-format test-release test-i386 test-deb test-sanitize test-tsan test-fuzz
 
 # Fails on a source file whose layout differs from .clang-format's;
 # `make format` mends them all. Square tables keep their hand layout
@@ -83,6 +94,21 @@ test-tsan: deps $(TSAN_DIR)/Makefile
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target zorv_threads_tests
 	cd $(TSAN_DIR) && ZORV_SANITIZED=1 ctest --output-on-failure
 
+$(I386_DIR)/Makefile: CMakeLists.txt tests/CMakeLists.txt cmake/i386-linux-gnu.cmake
+	cmake -S . -B $(I386_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux-gnu.cmake
+
+# The 32-bit build: its unit and end-to-end tests (not the GUI matches), then
+# its answers side by side with the native Release build's.
+test-i386: deps build $(I386_DIR)/Makefile
+	cmake --build $(I386_DIR) -j $(JOBS)
+	cd $(I386_DIR) && ctest -LE gui --output-on-failure -j $(JOBS)
+	tests/i386/same_answers.sh $(BUILD_DIR)/zorv $(I386_DIR)/zorv tests/data
+
+# Builds the package, checks its files and lintian's verdict, and runs the
+# engine from the unpacked package.
+test-deb: deps
+	tests/package/package_test.sh $(DEB_DIR)
+
 $(FUZZ_DIR)/Makefile: CMakeLists.txt tests/fuzz/CMakeLists.txt
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZORV_FUZZ=ON
 
@@ -99,4 +125,4 @@ bench: deps build
 	./$(BUILD_DIR)/bench/zorv_bench
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(I386_DIR) $(DEB_DIR) zorv_*.deb

@@ -7,13 +7,18 @@
 # of both must be identical; the script says so, or fails.
 #
 #   bench/compare.sh REV [runs]
+#   bench/compare.sh --i386 [runs]
+#
+# With --i386 the two sides are the working tree's native (amd64) build and
+# its 32-bit build (cmake/i386-linux-gnu.cmake), both with profile-guided
+# optimisation; the ratio is amd64 / i386.
 #
 # runs defaults to 5. SEARCH_DEPTH (default 5) sets the depth of the search
 # benchmark. The runs share one processor (BENCH_CORE, default the last).
 set -euo pipefail
 
 if [[ $# -lt 1 || $# -gt 2 || ! "${2:-5}" =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: $0 REV [runs]" >&2
+    echo "usage: $0 REV|--i386 [runs]" >&2
     exit 2
 fi
 rev="$1"
@@ -24,12 +29,19 @@ source "$root/bench/timing.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir "$work/old"
-git -C "$root" rev-parse --verify --quiet "$rev^{commit}" >/dev/null || { echo "no revision $rev" >&2; exit 2; }
-git -C "$root" archive "$rev" | tar -x -C "$work/old"
-
-buildRelease "$work/old" "$work/old-build" zorv zorv_bench
-buildRelease "$root" "$work/new-build" zorv zorv_bench
+if [[ "$rev" == "--i386" ]]; then
+    buildRelease "$root" "$work/old-build" zorv zorv_bench
+    RELEASE_OPTIONS="-DCMAKE_TOOLCHAIN_FILE=$root/cmake/i386-linux-gnu.cmake" \
+        buildRelease "$root" "$work/new-build" zorv zorv_bench
+    sides="old: amd64   new: i386 (the working tree's both)"
+else
+    mkdir "$work/old"
+    git -C "$root" rev-parse --verify --quiet "$rev^{commit}" >/dev/null || { echo "no revision $rev" >&2; exit 2; }
+    git -C "$root" archive "$rev" | tar -x -C "$work/old"
+    buildRelease "$work/old" "$work/old-build" zorv zorv_bench
+    buildRelease "$root" "$work/new-build" zorv zorv_bench
+    sides="old: $rev ($(git -C "$root" rev-parse --short "$rev"))   new: working tree"
+fi
 pinToOneCore
 
 KIWIPETE="r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
@@ -48,7 +60,7 @@ answer() {
     esac
 }
 
-echo "old: $rev ($(git -C "$root" rev-parse --short "$rev"))   new: working tree   runs: $runs, alternating"
+echo "$sides   runs: $runs, alternating"
 printf '%-26s %10s %10s %8s %10s %10s %8s\n' benchmark "old cpu" "new cpu" ratio "old wall" "new wall" ratio
 status=0
 for i in "${!commands[@]}"; do

@@ -2,15 +2,17 @@
 
 # buildRelease SOURCE BUILD TARGET...: builds the targets of a source tree as
 # that tree builds its Release: with profile-guided optimisation where the
-# tree has the script for it.
+# tree has the script for it. RELEASE_OPTIONS holds further CMake options.
 buildRelease() {
     local source="$1" build="$2"
+    local -a options
+    read -r -a options <<<"${RELEASE_OPTIONS:-}"
     shift 2
     echo "building $source ..." >&2
     if [[ -x "$source/scripts/build-release.sh" ]]; then
-        "$source/scripts/build-release.sh" "$build" -- "$@" >/dev/null
+        "$source/scripts/build-release.sh" "$build" ${options[@]+"${options[@]}"} -- "$@" >/dev/null
     else
-        cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+        cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release ${options[@]+"${options[@]}"} >/dev/null
         cmake --build "$build" -j 2 --target "$@" >/dev/null
     fi
 }

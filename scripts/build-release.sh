@@ -11,8 +11,9 @@
 #
 #   scripts/build-release.sh BUILD_DIR [cmake option...] [-- target...]
 #
-# Options (such as -DCMAKE_INSTALL_PREFIX=/usr) go to the configuration of
-# BUILD_DIR; targets after -- are built instead of all of them.
+# Options (such as -DCMAKE_INSTALL_PREFIX=/usr, or a CMAKE_TOOLCHAIN_FILE)
+# go to the configuration of BUILD_DIR and of its trainer; targets after --
+# are built instead of all of them.
 set -euo pipefail
 
 if [[ $# -lt 1 ]]; then
@@ -46,7 +47,9 @@ needsTraining() {
 
 train() {
     echo "profile-guided optimisation: building the instrumented engine in $trainer" >&2
-    cmake -S "$root" -B "$trainer" -DCMAKE_BUILD_TYPE=Release -DZORV_PGO=generate -DZORV_PGO_DIR="$profile" >/dev/null
+    # The same options: a toolchain given for BUILD_DIR trains that platform.
+    cmake -S "$root" -B "$trainer" -DCMAKE_BUILD_TYPE=Release -DZORV_PGO=generate -DZORV_PGO_DIR="$profile" \
+        ${options[@]+"${options[@]}"} >/dev/null
     cmake --build "$trainer" -j "$jobs" --target zorv zorv_bench
     rm -rf "$profile"
     echo "profile-guided optimisation: training runs" >&2

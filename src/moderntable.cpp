@@ -25,7 +25,7 @@ static bool entryWritten(u64 data) { return data >> WRITTEN_SHIFT & 1; }
 bool ModernTable::resize(int megabytes) {
     if (megabytes == sizeMegabytes) return true;
     size_t count = powerOfTwoFitting(megabytes, sizeof(Bucket));
-    if (!mapTableMemory(count * sizeof(Bucket), memory)) return false;
+    if (count == 0 || !mapTableMemory(count * sizeof(Bucket), memory)) return false;
     buckets = reinterpret_cast<Bucket*>(memory.start);
     bucketCount = count;
     mask = count - 1;

@@ -98,22 +98,23 @@ ALWAYS_INLINE u64 keyOf(short piece, short square) { return zobristArray[zobrist
 // Two occupancy views side by side, toggled in one step.
 typedef u64 OccupancyPair __attribute__((vector_size(2 * sizeof(u64))));
 
-ALWAYS_INLINE OccupancyPair occupancyPairAt(const void* views) {
-    OccupancyPair pair;
+// Toggles the bits of two squares in a pair of views. The pairs are passed by
+// address only: 32-bit x86 without SSE returns vectors differently.
+ALWAYS_INLINE void toggleOccupancyPair(u64* views, const u64* first, const u64* second) {
+    OccupancyPair pair, firstBits, secondBits;
     memcpy(&pair, views, sizeof pair);
-    return pair;
+    memcpy(&firstBits, first, sizeof firstBits);
+    memcpy(&secondBits, second, sizeof secondBits);
+    pair ^= firstBits | secondBits;
+    memcpy(views, &pair, sizeof pair);
 }
 
 // Toggles two squares in the four occupancy views, which lie side by side in
 // the position record, as in the table: two views at a time.
 ALWAYS_INLINE void toggleOccupancies(ChessBoard* board, short a, short b) {
     const OccupancyBits &first = occupancyBits[a], &second = occupancyBits[b];
-    OccupancyPair straight =
-        occupancyPairAt(&board->occupied) ^ (occupancyPairAt(&first.normal) | occupancyPairAt(&second.normal));
-    OccupancyPair diagonal = occupancyPairAt(&board->occupied45R) ^
-                             (occupancyPairAt(&first.rotated45R) | occupancyPairAt(&second.rotated45R));
-    memcpy(&board->occupied, &straight, sizeof straight);
-    memcpy(&board->occupied45R, &diagonal, sizeof diagonal);
+    toggleOccupancyPair(&board->occupied, &first.normal, &second.normal);
+    toggleOccupancyPair(&board->occupied45R, &first.rotated45R, &second.rotated45R);
 }
 
 // Moves a man from its square to another: bitboard, colour, mailbox,

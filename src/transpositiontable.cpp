@@ -31,10 +31,12 @@ static void setFieldsWord(HashEntry& entry, u64 word) {
 }
 
 size_t powerOfTwoFitting(int megabytes, size_t itemBytes) {
-    size_t fitting = (size_t)megabytes * BYTES_PER_MEGABYTE / itemBytes;
-    size_t count = 1;
+    // Counted in 64 bits: on a 32-bit system 4096 MB is already past size_t.
+    u64 fitting = (u64)megabytes * BYTES_PER_MEGABYTE / itemBytes;
+    u64 count = 1;
     while (count * 2 <= fitting) count *= 2;
-    return count;
+    if (count * itemBytes > SIZE_MAX - HUGE_PAGE_BYTES) return 0;
+    return (size_t)count;
 }
 
 bool mapTableMemory(size_t bytes, TableMemory& memory) {
@@ -66,7 +68,7 @@ TranspositionTable::~TranspositionTable() { unmapTableMemory(memory); }
 bool TranspositionTable::resize(int megabytes) {
     if (megabytes == sizeMegabytes) return true;
     size_t newSlots = powerOfTwoFitting(megabytes, sizeof(Slot));
-    if (!mapTableMemory(newSlots * sizeof(Slot), memory)) return false;
+    if (newSlots == 0 || !mapTableMemory(newSlots * sizeof(Slot), memory)) return false;
     entries = reinterpret_cast<Slot*>(memory.start);
     slots = newSlots;
     mask = newSlots - 1;

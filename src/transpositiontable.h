@@ -43,7 +43,8 @@ struct TableMemory {
 // give that much, and `memory` stays.
 bool mapTableMemory(size_t bytes, TableMemory& memory);
 void unmapTableMemory(TableMemory& memory);
-// The most items of `itemBytes`, a power of two, that fit in `megabytes`.
+// The most items of `itemBytes`, a power of two, that fit in `megabytes`; 0
+// when that many are more than the address space can hold.
 size_t powerOfTwoFitting(int megabytes, size_t itemBytes);
 
 // Sizes of the table in megabytes, as the protocols offer them.

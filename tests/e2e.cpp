@@ -167,6 +167,13 @@ EngineRun runEngine(const std::vector<std::string>& args, const std::string& inp
     return runProgram(engineWithoutDefaultBook(), args, input, workDir);
 }
 
+EngineRun runEngineInSmallAddressSpace(const std::vector<std::string>& args, const std::string& input) {
+    if (sizeof(void*) == 4) return runEngine(args, input);
+    std::vector<std::string> limited{"--as=1073741824", engineWithoutDefaultBook()};
+    limited.insert(limited.end(), args.begin(), args.end());
+    return runProgram("/usr/bin/prlimit", limited, input);
+}
+
 EngineRun runProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
                      const std::string& workDir) {
     EngineRun run{"", "", -1, workDir.empty() ? makeTempDir() : workDir};

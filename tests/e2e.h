@@ -24,6 +24,11 @@ EngineRun runEngine(const std::vector<std::string>& args, const std::string& inp
 EngineRun runProgram(const std::string& binary, const std::vector<std::string>& args, const std::string& input = "",
                      const std::string& workDir = "");
 
+// runEngine in an address space of 1 GB, where a table of 4 GB cannot be
+// had. A 32-bit engine cannot address 4 GB at all and runs without the limit,
+// which would also starve an emulator running it.
+EngineRun runEngineInSmallAddressSpace(const std::vector<std::string>& args, const std::string& input);
+
 // One step of a paced session: `input` is written, then the run waits until
 // standard output has grown by a line containing `awaitOutput` (nothing to
 // wait for when empty) before the next step, or at most `timeoutSeconds`

@@ -211,6 +211,15 @@ TEST_F(TranspositionTableTest, SizeIsTheLargestPowerOfTwoThatFits) {
     ASSERT_TRUE(transpositionTable.resize(DEFAULT_HASH_MEGABYTES));
 }
 
+// Sizes are counted in 64 bits: on a 32-bit system the largest sizes are
+// beyond the address space and have no count, rather than wrapping to a tiny one.
+TEST_F(TranspositionTableTest, ASizeBeyondTheAddressSpaceHasNoCount) {
+    const bool wideAddresses = sizeof(size_t) > 4;
+    EXPECT_EQ(powerOfTwoFitting(4096, 16), wideAddresses ? (size_t)1 << 28 : 0);
+    EXPECT_EQ(powerOfTwoFitting(MAX_HASH_MEGABYTES, 16), wideAddresses ? (size_t)1 << 32 : 0);
+    EXPECT_EQ(powerOfTwoFitting(1024, 16), (size_t)1 << 26) << "a gigabyte fits either way";
+}
+
 // The pages the process has mapped, in bytes.
 static rlim_t addressSpaceInUse() {
     std::ifstream statm("/proc/self/statm");

@@ -58,9 +58,13 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
     return found;
 }
 
-// The output after the handshake, with the clock's figures (time, nps) taken out.
+// The output after the handshake, without what depends on the clock: its
+// figures (time, nps) and the lines told only after the first second.
 std::string withoutClock(const std::string& out) {
     std::string rest = out.compare(0, HANDSHAKE.size(), HANDSHAKE) == 0 ? out.substr(HANDSHAKE.size()) : out;
+    // The root move in hand and the scores outside the window are told only
+    // once a search has run a second, so a slower machine tells more of them.
+    rest = std::regex_replace(rest, std::regex(R"(info [^\n]*(currmove|lowerbound|upperbound)[^\n]*\n)"), "");
     return std::regex_replace(rest, std::regex(R"( time \d+ (nodes \d+) nps \d+)"), " $1");
 }
 
@@ -327,8 +331,8 @@ TEST(UciSession, ThreadsSearchTogether) {
 // engine goes on with the table it had.
 TEST(UciSession, AHashTheSystemCannotGiveIsNamedAndTheTableStays) {
     if (getenv("ZORV_SANITIZED")) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-    EngineRun run = runProgram("/usr/bin/prlimit", {"--as=1073741824", engineWithoutDefaultBook(), "--random", "5"},
-                               "uci\nsetoption name Hash value 4096\ngo depth 4\n");
+    EngineRun run =
+        runEngineInSmallAddressSpace({"--random", "5"}, "uci\nsetoption name Hash value 4096\ngo depth 4\n");
     EXPECT_EQ(linesStartingWith(run.out, "info string "),
               std::vector<std::string>{"info string cannot allocate a hash table of 4096 MB, kept the one of 32 MB"});
     checkSearchReport(run.out);

@@ -779,8 +779,8 @@ TEST(XboardSession, MemorySizesTheTable) {
     expectOneLegalReply(run, START_POSITION);
 
     if (getenv("ZORV_SANITIZED")) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
-    EngineRun limited = runProgram("/usr/bin/prlimit", {"--as=1073741824", engineWithoutDefaultBook(), "--random", "5"},
-                                   "xboard\nprotover 2\nmemory 4096\nnew\nsd 3\ngo\nquit\n");
+    EngineRun limited =
+        runEngineInSmallAddressSpace({"--random", "5"}, "xboard\nprotover 2\nmemory 4096\nnew\nsd 3\ngo\nquit\n");
     EXPECT_EQ(
         linesStartingWith(limited.out, "tellusererror "),
         std::vector<std::string>{"tellusererror zorv cannot allocate a hash table of 4096 MB, kept the one of 32 MB"});

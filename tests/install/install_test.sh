@@ -24,7 +24,11 @@ DESTDIR="$stage" cmake --install "$build" > "$work/install.log" || fail "install
 
 {
     echo "$prefix/$bindir/zorv"
+    echo "$prefix/$bindir/zorv-book"
     echo "$prefix/share/man/man6/zorv.6"
+    echo "$prefix/share/man/man6/zorv-book.6"
+    echo "$prefix/share/games/plugins/xboard/zorv.eng"
+    echo "$prefix/share/games/plugins/logos/zorv.png"
     [ -f "$build/bookl.dat" ] && echo "$prefix/share/games/zorv/bookl.dat"
 } | sort > "$work/expected"
 (cd "$stage" && find . -type f -o -type l) | sed 's/^\.//' | sort > "$work/installed"

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The manual page formats without a warning and documents every option of
-# the engine's usage text.
-# Usage: manual_test.sh MANUAL_PAGE ZORV_BINARY
+# the program's usage text.
+# Usage: manual_test.sh MANUAL_PAGE PROGRAM
 set -eu
 page=$1 zorv=$2
 warnings=$(groff -man -ww -z "$page" 2>&1)
