@@ -4,8 +4,10 @@
 # game, the wins, draws and losses, the score with an Elo difference and its
 # 95% error margin, every game that ended by a time forfeit, an illegal move
 # or a crash, zorv's worst overrun of its planned thinking time and the
-# lowest its clock went, and with pondering on, how often zorv's guess of
-# its opponent's reply was right (ponder hits).
+# lowest its clock went, one line of zorv's time per move against its plan
+# (with pondering on, apart for ponder hits and misses) with its lowest
+# clock, and with pondering on, how often zorv's guess of its opponent's
+# reply was right (ponder hits).
 #
 # usage: match.sh [options]
 #   -n, --games N         games to play (default 10)
@@ -182,6 +184,7 @@ echo "---- clock ----"
 OVERRUN=$(gui_worst_overrun)
 echo "${OVERRUN:-no searched move seen}"
 gui_lowest_clock
+gui_think_summary
 [ "$GUI_PONDER" != true ] || { echo "---- pondering ----"; PONDER_HITS=$(gui_ponder_hits); echo "${PONDER_HITS:-zorv never pondered}"; }
 
 if [ "$PLAYED" -eq 1 ]; then GUI_STATUS=0; fi

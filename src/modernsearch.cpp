@@ -579,9 +579,9 @@ Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* sea
                     getSecondsDiff(searchStart, &now), options);
         timeUse.afterIteration(bestMove, score);
         if (mateFound(score, depth) || (options->mateMoves > 0 && mateWithin(score, options->mateMoves))) break;
-        // The clock is read anew: a ponder hit can start it during the search.
+        // The options are read anew: a ponder hit can start the clock during the search.
         if (!playsOnTheClock(options)) continue;
-        if (onlyMove || getSecondsDiff(searchStart, &now) > options->softTimeLimit * timeUse.factor()) break;
+        if (onlyMove || pastSoftTimeLimit(*options, getSecondsDiff(searchStart, &now), timeUse.factor())) break;
     }
     return bestMove;
 }

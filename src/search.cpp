@@ -546,7 +546,7 @@ static bool noTimeForAnotherIteration(timeval* searchStart, search_options* opti
     if (options->analysisMode || options->softTimeLimit <= 0) return false;
     timeval now;
     getCurrentTime(&now);
-    return getSecondsDiff(searchStart, &now) > options->softTimeLimit;
+    return pastSoftTimeLimit(*options, getSecondsDiff(searchStart, &now));
 }
 
 // The line the root's table entry starts, after the root move `move`.
@@ -677,7 +677,7 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
             helpers.start(board, *searchStart, options);
             depth--;
             // Such a retry may be too small to reach the clock check inside the search.
-            if (!options->analysisMode && getSecondsSinceSearchStarted(&info) > options->timeLimit)
+            if (!options->analysisMode && pastTimeLimit(*options, getSecondsSinceSearchStarted(&info)))
                 throw TimeoutException();
             continue;
         }

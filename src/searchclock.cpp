@@ -16,9 +16,26 @@ static const float SOFT_TIME_LIMIT_SHARE = 0.5f;
 search_options timedSearchOptions(float seconds) {
     search_options options;
     options.printStatistics = true;
+    startSearchClock(options, 0, seconds);
+    return options;
+}
+
+void startSearchClock(search_options& options, double searchSeconds, float seconds) {
+    options.clockStart = (float)searchSeconds;
     options.timeLimit = seconds;
     options.softTimeLimit = seconds * SOFT_TIME_LIMIT_SHARE;
-    return options;
+}
+
+static double secondsOnTheClock(const search_options& options, double searchSeconds) {
+    return searchSeconds - options.clockStart;
+}
+
+bool pastTimeLimit(const search_options& options, double searchSeconds) {
+    return secondsOnTheClock(options, searchSeconds) > options.timeLimit;
+}
+
+bool pastSoftTimeLimit(const search_options& options, double searchSeconds, double share) {
+    return secondsOnTheClock(options, searchSeconds) > options.softTimeLimit * share;
 }
 
 search_options fixedDepthSearchOptions(int depth) {
@@ -96,11 +113,11 @@ void checkTimeout(ChessBoard*, search_info* info, search_statistics* stats, sear
     // still ends the search when lines keep coming.
     while (options->inputHandler && checkForInputDuringSearch()) {
         answerInputLine(info, stats, options);
-        if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
+        if (pastTimeLimit(*options, getSecondsSinceSearchStarted(info))) throw TimeoutException();
     }
     // Before the clock: a helper's finished iteration is worth taking even
     // when the time is up.
     if (info->helpers && info->searchesBestLine && info->helpers->finishedFirst()) throw HelperFinishedFirst();
     if (options->maxNodes > 0 && nodesOfAllThreads(info, *stats) >= options->maxNodes) throw TimeoutException();
-    if (getSecondsSinceSearchStarted(info) > options->timeLimit) throw TimeoutException();
+    if (pastTimeLimit(*options, getSecondsSinceSearchStarted(info))) throw TimeoutException();
 }

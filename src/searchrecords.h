@@ -66,12 +66,18 @@ struct search_options {
     bool analysisMode;
     bool printStatistics;
     bool printRootMoves;
+    // Seconds the search may think on its clock (see clockStart).
     float timeLimit;
     // Depth at which iterative deepening stops; 0 for none (the clock decides).
     int maxDepth;
-    // Seconds after which no new iteration is started, as it could not finish
-    // within timeLimit; 0 for none (every iteration runs until timeLimit).
+    // Seconds on the clock after which no new iteration is started, as it
+    // could not finish within timeLimit; 0 for none (every iteration runs
+    // until timeLimit).
     float softTimeLimit;
+    // Seconds into the search at which its clock started: 0, or for a ponder
+    // search the moment of the ponder hit. Both limits count from then: the
+    // time spent pondering on the move the opponent played is free.
+    float clockStart;
     // Nodes after which the search ends at its next clock check; 0 for none.
     u64 maxNodes;
     // Threads that search together, sharing the transposition table: the
@@ -99,6 +105,7 @@ struct search_options {
           timeLimit(0),
           maxDepth(0),
           softTimeLimit(0),
+          clockStart(0),
           maxNodes(0),
           threads(1),
           kind(SearchKind::Classic),

@@ -493,10 +493,7 @@ bool UciModule::answerDuringSearch(const std::string* line, search_info* info, s
             // The move pondered on was played: from now on the clock counts.
             pondering = false;
             waitsForStop = false;
-            float elapsed = (float)getSecondsSinceSearchStarted(info);
-            search_options clock = timedSearchOptions(ponderHitSeconds);
-            options->timeLimit = elapsed + clock.timeLimit;
-            options->softTimeLimit = elapsed + clock.softTimeLimit;
+            startSearchClock(*options, getSecondsSinceSearchStarted(info), ponderHitSeconds);
         }
     } else if (command == "debug") {
         commandDebug(words);

@@ -675,11 +675,7 @@ void XboardModule::takePonderHit(search_info* info, search_options* options) {
     std::cerr << "ponder hit" << std::endl;
     playOpponentMove(MoveToXboardString(ponderMove));
     setTimeoutValue(&xboardBoard);
-    if (!options) return;
-    float spent = (float)getSecondsSinceSearchStarted(info);
-    search_options clock = timedSearchOptions(secondsPerMove);
-    options->timeLimit = spent + clock.timeLimit;
-    options->softTimeLimit = spent + clock.softTimeLimit;
+    if (options) startSearchClock(*options, getSecondsSinceSearchStarted(info), secondsPerMove);
 }
 
 // Pondering needs a game the engine plays and waits in, a legal expected

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "searchclock.h"
 #include "timecontrol.h"
 
 TEST(TimeControl, PlansAShareOfTheClockKeepingAReserve) {
@@ -84,4 +85,37 @@ TEST(TimeControl, FixedTimeLeavesAMarginOrTheOverhead) {
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(planFixedMoveSeconds(c.seconds, c.overhead), c.expected) << c.seconds << " " << c.overhead;
+}
+
+// The clock of a search that pondered starts at the ponder hit: the time
+// pondered before it is free, and the move gets its whole plan from then on,
+// however long the pondering was and however settled the search thinks its
+// move (the modern search's share of the soft limit). A miss starts a search
+// of its own, with the limits of a search without pondering.
+TEST(TimeControl, PonderHitStartsTheClockOfTheMove) {
+    const float plan = planMoveSeconds(60, 0, 40, 0.03);  // 40 moves in a minute: 1.47 s
+    const double soft = plan / 2;
+    const double margin = 0.01;
+    struct Case {
+        const char* what;
+        double hitAt;  // seconds into the search; 0 for a search on the clock from its start
+        double share;
+        double softAt, hardAt;  // seconds into the search at which the limits pass
+    } cases[] = {
+        {"hit after 0.2 s", 0.2, 1, 0.2 + soft, 0.2 + plan},
+        {"hit after 5 s", 5, 1, 5 + soft, 5 + plan},
+        {"hit after 5 s, a settled move", 5, 0.4, 5 + 0.4 * soft, 5 + plan},
+        {"hit after 5 s, a changing move", 5, 2, 5 + plan, 5 + plan},
+        {"miss", 0, 1, soft, plan},
+        {"miss, a settled move", 0, 0.4, 0.4 * soft, plan},
+    };
+    for (const Case& c : cases) {
+        search_options options = timedSearchOptions(1e9f);
+        if (c.hitAt > 0) startSearchClock(options, c.hitAt, plan);
+        else options = timedSearchOptions(plan);
+        EXPECT_FALSE(pastSoftTimeLimit(options, c.softAt - margin, c.share)) << c.what;
+        EXPECT_TRUE(pastSoftTimeLimit(options, c.softAt + margin, c.share)) << c.what;
+        EXPECT_FALSE(pastTimeLimit(options, c.hardAt - margin)) << c.what;
+        EXPECT_TRUE(pastTimeLimit(options, c.hardAt + margin)) << c.what;
+    }
 }

@@ -652,9 +652,9 @@ struct TimedRun {
     double seconds;
 };
 
-TimedRun timedSession(const std::vector<SessionStep>& steps) {
+TimedRun timedSession(const std::vector<SessionStep>& steps, const std::string& search = "classic") {
     auto start = std::chrono::steady_clock::now();
-    EngineRun run = runEngineSession({"--random", "5"}, steps);
+    EngineRun run = runEngineSession({"--random", "5", "--search", search}, steps);
     return {run, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
@@ -704,25 +704,29 @@ TEST(XboardListening, QuitOrEndOfInputEndsASearchAtOnceWithoutAMove) {
 
 // The opponent plays the expected move: the ponder search goes on under the
 // clock (no new start from depth 2) and its move comes within the time
-// planned for it. A ping and the clock during pondering do not stop it.
+// planned for it, in either search. A ping and the clock during pondering do
+// not stop it.
 TEST(XboardPonder, HitContinuesTheSearchAndMovesInTime) {
-    TimedRun timed = timedSession({{PONDER_START, "move ", 30},
-                                   pause("ping 8\n", 1.5),
-                                   {"time 6000\notim 6000\n", "", 0},
-                                   {EXPECTED_REPLY, "move ", 2 + PROMPT_SECONDS}});
-    const EngineRun& run = timed.run;
-    EXPECT_EQ(run.status, 0);
-    std::vector<std::string> moves = linesStartingWith(run.out, "move ");
-    ASSERT_EQ(moves.size(), 2u) << run.out << run.err;
-    EXPECT_EQ(moves[0], "move a1a8");
-    EXPECT_NE(run.out.find("pong 8"), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("pondering on Kh7\n"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("pondering ended by"), std::string::npos) << run.err;
-    std::vector<int> pondered = depthsBetween(run, "pondering on Kh7\n", "ponder hit\n");
-    std::vector<int> afterHit = depthsBetween(run, "ponder hit\n", "pondering on");
-    ASSERT_FALSE(pondered.empty()) << run.err;
-    EXPECT_GE(pondered.back(), 3) << run.err;
-    EXPECT_EQ(std::count(afterHit.begin(), afterHit.end(), 2), 0) << run.err;
+    for (const char* search : {"classic", "modern"}) {
+        TimedRun timed = timedSession({{PONDER_START, "move ", 30},
+                                       pause("ping 8\n", 1.5),
+                                       {"time 6000\notim 6000\n", "", 0},
+                                       {EXPECTED_REPLY, "move ", 2 + PROMPT_SECONDS}},
+                                      search);
+        const EngineRun& run = timed.run;
+        EXPECT_EQ(run.status, 0) << search;
+        std::vector<std::string> moves = linesStartingWith(run.out, "move ");
+        ASSERT_EQ(moves.size(), 2u) << search << "\n" << run.out << run.err;
+        EXPECT_EQ(moves[0], "move a1a8") << search;
+        EXPECT_NE(run.out.find("pong 8"), std::string::npos) << search << "\n" << run.out;
+        EXPECT_NE(run.err.find("pondering on Kh7\n"), std::string::npos) << search << "\n" << run.err;
+        EXPECT_EQ(run.err.find("pondering ended by"), std::string::npos) << search << "\n" << run.err;
+        std::vector<int> pondered = depthsBetween(run, "pondering on Kh7\n", "ponder hit\n");
+        std::vector<int> afterHit = depthsBetween(run, "ponder hit\n", "pondering on");
+        ASSERT_FALSE(pondered.empty()) << search << "\n" << run.err;
+        EXPECT_GE(pondered.back(), 3) << search << "\n" << run.err;
+        EXPECT_EQ(std::count(afterHit.begin(), afterHit.end(), 2), 0) << search << "\n" << run.err;
+    }
 }
 
 // Another move ends pondering; the engine searches the real position.

@@ -372,23 +372,28 @@ gui_diagnostics() {
 # saw it: from the last line xboard sent it (the opponent's move or "go") to
 # its "move" line, against the limit it announced on standard error
 # ("searching for N seconds..."). One line per move: game, planned seconds,
-# seconds taken, overrun (taken less planned).
+# seconds taken, overrun (taken less planned), and how the search met the
+# opponent's move: "hit" (it had pondered on that move), "miss" (it had
+# pondered on another) or "-" (it had not pondered, or a command other than
+# a move ended its pondering).
 gui_think_times() {
     awk '
-        /^New game \(/ { game++; planned = ""; sent = "" }
+        /^New game \(/ { game++; planned = ""; sent = ""; ponder = "-" }
         match($0, /^[0-9]+ >first *: /) {
             text = substr($0, RLENGTH + 1)
             if (text ~ /^([a-h][1-8][a-h][1-8][qrbn]?|go)$/) sent = $1
             next
         }
+        /^[0-9]+ <first *: ponder hit$/ { ponder = "hit"; next }
+        /^[0-9]+ <first *: pondering ended by [a-h][1-8][a-h][1-8]/ { ponder = "miss"; next }
         match($0, /^[0-9]+ <first *: searching for [0-9.e+-]+ seconds/) {
             planned = $0; sub(/.*searching for /, "", planned); sub(/ seconds.*/, "", planned)
             next
         }
         match($0, /^[0-9]+ <first *: move /) {
             if (planned != "" && sent != "")
-                printf "%d\t%s\t%.3f\t%.3f\n", game, planned, ($1 - sent) / 1000, ($1 - sent) / 1000 - planned
-            planned = ""; sent = ""
+                printf "%d\t%s\t%.3f\t%.3f\t%s\n", game, planned, ($1 - sent) / 1000, ($1 - sent) / 1000 - planned, ponder
+            planned = ""; sent = ""; ponder = "-"
         }
     ' "$DEBUG_LOG"
 }
@@ -415,6 +420,27 @@ gui_ponder_hits() {
         /^[0-9]+ <first *: ponder hit$/ { hits++ }
         END { if (pondered) printf "pondered %d times, %d ponder hits (%.0f%%)\n", pondered, hits, 100 * hits / pondered }
     ' "$DEBUG_LOG"
+}
+
+# The first program's time per searched move at a glance, as one line of
+# text: the average taken and the average planned, over all moves and over
+# ponder hits, misses and moves not pondered on, and the lowest clock;
+# nothing when no searched move was seen.
+gui_think_summary() {
+    local lowest
+    lowest=$(gui_lowest_clock)
+    gui_think_times | awk -F '\t' -v lowest="$lowest" '
+        function part(kind, label) {
+            if (!n[kind]) return ""
+            return sprintf("; %s %d: %.2f s of %.2f s", label, n[kind], taken[kind] / n[kind], planned[kind] / n[kind])
+        }
+        { n[$5]++; taken[$5] += $3; planned[$5] += $2; all++; allTaken += $3; allPlanned += $2 }
+        END {
+            if (!all) exit
+            printf "time per move: %.2f s of %.2f s planned (%d moves)", allTaken / all, allPlanned / all, all
+            printf "%s%s%s", part("hit", "ponder hits"), part("miss", "misses"), part("-", "not pondered")
+            printf "%s\n", lowest == "" ? "" : "; " lowest
+        }'
 }
 
 # The worst overrun of gui_think_times as one line of text, or nothing when
