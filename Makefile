@@ -33,9 +33,12 @@ deps:
 RELEASE_BUILD := ./scripts/build-release.sh $(BUILD_DIR) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 # Builds only; the targets that run or install (run, test, book, install)
-# first check the packages through deps.
+# first check the packages through deps. `make EXE=path` also places the
+# engine at that path, as engine testing frameworks build it.
+EXE ?=
 build:
 	$(RELEASE_BUILD)
+	$(if $(EXE),cp $(BUILD_DIR)/zorv "$(EXE)")
 
 # The default opening book, from the ECO file of scid-data (part of build too).
 book: deps

@@ -586,11 +586,12 @@ Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* sea
     return bestMove;
 }
 
-// The table follows the size asked of the classic one; when the system
-// cannot give it, the table keeps the size it has, or takes the smallest
-// when it has none yet.
-bool readyTable(ModernTable& table) {
-    if (table.resize(transpositionTable.megabytes())) return true;
+// The table follows the size the search asks for, else the size asked of
+// the classic one; when the system cannot give it, the table keeps the size
+// it has, or takes the smallest when it has none yet.
+bool readyTable(ModernTable& table, const search_options& options) {
+    int megabytes = options.tableMegabytes > 0 ? options.tableMegabytes : transpositionTable.megabytes();
+    if (table.resize(megabytes)) return true;
     return table.megabytes() > 0 || table.resize(MIN_HASH_MEGABYTES);
 }
 
@@ -605,7 +606,7 @@ Move modernSearch(ChessBoard* board, search_options* options, search_statistics*
         options->modernTable = ownTable.get();
     }
     ModernTable* table = options->modernTable;
-    if (!readyTable(*table)) {
+    if (!readyTable(*table, *options)) {
         std::cerr << "no memory for the modern search's table" << std::endl;
         return 0;
     }

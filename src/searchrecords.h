@@ -87,6 +87,9 @@ struct search_options {
     // The table the modern search keeps from one search to the next; a
     // search without one has a table of its own for its duration.
     ModernTable* modernTable;
+    // Megabytes of the modern search's table for this search; 0 for the size
+    // of the engine's hash option.
+    int tableMegabytes;
     // The root moves the search chooses from; empty for all of them.
     std::vector<Move> searchMoves;
     // How many of the best root moves each iteration reports, each with its line.
@@ -110,6 +113,7 @@ struct search_options {
           threads(1),
           kind(SearchKind::Classic),
           modernTable(nullptr),
+          tableMegabytes(0),
           lines(1),
           mateMoves(0) {}
 };

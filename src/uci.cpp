@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "benchmark.h"
 #include "movegen.h"
 #include "moveprocess.h"
 #include "openbook.h"
@@ -155,6 +156,8 @@ bool UciModule::dispatch(const std::string& line) {
         commandSetOption(words);
     } else if (command == "debug") {
         commandDebug(words);
+    } else if (command == "bench") {
+        commandBench(words);
     } else if (command == "quit") {
         return false;
     } else if (command == "stop" || command == "ponderhit") {
@@ -185,6 +188,16 @@ void UciModule::commandUci() {
     // Tells the GUI that "go ponder" is welcome; pondering is the GUI's to ask for.
     send("option name Ponder type check default false");
     send("uciok");
+}
+
+// bench [depth]: the modern search's bench, as on the command line.
+void UciModule::commandBench(const std::vector<std::string>& words) {
+    int depth = DEFAULT_BENCH_DEPTH;
+    if (words.size() > 2 || (words.size() == 2 && !parseBenchDepth(words[1], depth))) {
+        sendInfoString("bench takes a depth from 1 to " + std::to_string(MAX_BENCH_DEPTH));
+        return;
+    }
+    benchCommand(depth);
 }
 
 void UciModule::commandDebug(const std::vector<std::string>& words) {

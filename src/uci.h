@@ -80,6 +80,7 @@ private:
     void commandPosition(const std::vector<std::string>& words);
     void commandGo(const std::vector<std::string>& words);
     void commandSetOption(const std::vector<std::string>& words);
+    void commandBench(const std::vector<std::string>& words);
     void commandDebug(const std::vector<std::string>& words);
 
     void parseGoLimits(const std::vector<std::string>& words, UciGoLimits& limits);

@@ -4,6 +4,7 @@
 
 #include <boost/program_options.hpp>
 
+#include "benchmark.h"
 #include "booklocation.h"
 #include "commonboards.h"
 #include "eval.h"
@@ -19,6 +20,8 @@ namespace po = boost::program_options;
 
 static const unsigned LINE_LENGTH = 80;
 static const unsigned MIN_DESCRIPTION = 40;
+// The option that collects the words after the options.
+static const char* const COMMAND_WORDS = "command";
 
 struct PerftSettings {
     bool verbose = false;
@@ -86,6 +89,23 @@ static po::options_description buildOptions(PerftSettings& perft) {
     po::options_description all(LINE_LENGTH, MIN_DESCRIPTION);
     all.add(general).add(shared).add(tactics).add(perftOptions).add(evaluation);
     return all;
+}
+
+// The words that follow the options: a command and its arguments.
+static po::options_description commandWords() {
+    po::options_description words;
+    words.add_options()(COMMAND_WORDS, po::value<std::vector<std::string>>(), "");
+    return words;
+}
+
+// "zorv bench [depth]", the one command after the options: its depth, or an
+// error for the command line.
+static int benchDepth(const std::vector<std::string>& words) {
+    if (words[0] != "bench" || words.size() > 2) throw po::error("unknown command '" + words[0] + "'");
+    int depth = DEFAULT_BENCH_DEPTH;
+    if (words.size() == 2 && !parseBenchDepth(words[1], depth))
+        throw po::error("the depth of bench must be from 1 to " + std::to_string(MAX_BENCH_DEPTH));
+    return depth;
 }
 
 static int outputUsage(const po::options_description& allOptions) {
@@ -171,8 +191,19 @@ int main(int argc, char** argv) {
     po::options_description all = buildOptions(perft);
     po::variables_map vm;
     try {
-        po::store(po::parse_command_line(argc, argv, all), vm);
+        po::options_description accepted;
+        accepted.add(all).add(commandWords());
+        po::positional_options_description positional;
+        positional.add(COMMAND_WORDS, -1);
+        po::store(po::command_line_parser(argc, argv).options(accepted).positional(positional).run(), vm);
         po::notify(vm);
+    } catch (const po::error& e) {
+        std::cerr << "zorv: " << e.what() << " (see --help)" << std::endl;
+        return 2;
+    }
+    int depth = 0;
+    try {
+        if (vm.count(COMMAND_WORDS)) depth = benchDepth(vm[COMMAND_WORDS].as<std::vector<std::string>>());
     } catch (const po::error& e) {
         std::cerr << "zorv: " << e.what() << " (see --help)" << std::endl;
         return 2;
@@ -184,5 +215,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     initialize_common_boards();
+    if (depth > 0) {
+        benchCommand(depth);
+        return 0;
+    }
     return runMode(vm, all, perft);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,11 @@ TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
         {"--threads", "257"},
         {"--search", "bogus"},
         {"--search", "Modern"},
+        {"benchmark"},
+        {"bench", "0"},
+        {"bench", "65"},
+        {"bench", "x"},
+        {"bench", "3", "4"},
     };
     for (const auto& args : commandLines) {
         std::string shown;
@@ -125,6 +131,17 @@ TEST(CommandLine, RejectedCommandLinesEndWithStatusTwo) {
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << shown << run.err;  // one line
         expectNoLogFile(run);
     }
+}
+
+// The bench's answer is its last line, the node count first, on standard output.
+TEST(CommandLine, BenchEndsWithItsNodesAndSpeed) {
+    EngineRun run = runEngine({"bench", "2"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("[1-9][0-9]* nodes [0-9]+ nps\n"))) << run.out;
+    EngineRun uci = runEngine({}, "uci\nbench 2\nbench deep\nquit\n");
+    EXPECT_NE(uci.out.find("uciok\n" + run.out.substr(0, run.out.find(' ')) + " nodes "), std::string::npos)
+        << uci.out;
+    EXPECT_NE(uci.out.find("info string bench takes a depth from 1 to 64\n"), std::string::npos) << uci.out;
 }
 
 TEST(CommandLine, BadSearchIsNamed) {

@@ -1,11 +1,13 @@
-// The modern search: its pinned trees on the benchmark positions, mates found
+// The modern search: its pinned trees on the bench positions, mates found
 // and scored by their distance, and draws by repetition seen by the side that
 // wants them and by the side that does not.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "benchmark.h"
 #include "fixtures.h"
 #include "move.h"
 #include "movegen.h"
@@ -14,20 +16,11 @@
 
 namespace {
 
-// The signature: fixed-depth searches of the benchmark positions
-// (bench/search_bench.cpp) with the benchmark's hash seed give exactly these
-// moves and node counts. A change that alters the modern search's trees
-// fails here until its author updates the figures on purpose and says why.
-const int SIGNATURE_DEPTH = 10;
-
-const std::vector<SignatureCase> SIGNATURE = {
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "dxe6", 214062},
-    {"rnbqkb1r/pp1p1ppp/2p5/4P3/2B5/8/PPP1NnPP/RNBQK2R w KQkq - 0 6", "O-O", 65065},
-    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", "Nd5", 102948},
-    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "Rxf4", 23595},
-    {"2r3k1/pp3ppp/2n1p3/3pP3/3P4/P1R2N2/5PPP/6K1 w - - 0 1", "Rc2", 14625},
-};
-const u64 SIGNATURE_TOTAL = 420295;
+// The signature: the bench (src/benchmark.cpp) at a shallow depth gives
+// exactly this node count. A change that alters the modern search's trees
+// fails here until its author updates the figure on purpose and says why.
+const int SIGNATURE_DEPTH = 7;
+const u64 SIGNATURE_NODES = 374310;
 
 struct Outcome {
     Move move = 0;
@@ -52,10 +45,9 @@ Outcome searchModern(ChessBoard* board, int depth) {
 
 }  // namespace
 
-TEST(ModernSearch, BenchmarkPositionsGiveThePinnedMovesAndNodeCounts) {
-    search_options options = fixedDepthSearchOptions(SIGNATURE_DEPTH);
-    options.kind = SearchKind::Modern;
-    expectSearchSignature(SIGNATURE, SIGNATURE_TOTAL, options);
+TEST(ModernSearch, TheBenchGivesThePinnedNodeCount) {
+    std::ostringstream progress;
+    EXPECT_EQ(runBench(SIGNATURE_DEPTH, progress).nodes, SIGNATURE_NODES) << progress.str();
 }
 
 // A mate in n moves scores MATE_SCORE - (2n - 1), and the search ends once
