@@ -139,8 +139,7 @@ TEST(CommandLine, BenchEndsWithItsNodesAndSpeed) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(std::regex_match(run.out, std::regex("[1-9][0-9]* nodes [0-9]+ nps\n"))) << run.out;
     EngineRun uci = runEngine({}, "uci\nbench 2\nbench deep\nquit\n");
-    EXPECT_NE(uci.out.find("uciok\n" + run.out.substr(0, run.out.find(' ')) + " nodes "), std::string::npos)
-        << uci.out;
+    EXPECT_NE(uci.out.find("uciok\n" + run.out.substr(0, run.out.find(' ')) + " nodes "), std::string::npos) << uci.out;
     EXPECT_NE(uci.out.find("info string bench takes a depth from 1 to 64\n"), std::string::npos) << uci.out;
 }
 
