@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "commonboards.h"
 #include "eval.h"
 #include "moderntable.h"
 #include "movegen.h"
@@ -115,6 +116,27 @@ int scoreFromTable(int score, int ply) {
 
 bool isQuiet(Move move) { return moveCaptured(move) == 0 && movePromotion(move) == 0; }
 
+// Whether the move may check the enemy king: its man attacks the king from
+// its target square, or it leaves a line from the king on which a slider
+// may stand behind it. Told before the move is made, so that a move left
+// out costs nothing.
+bool mayGiveCheck(ChessBoard* board, Move move) {
+    bool white = board->whiteToMove;
+    short king = kingOffsetOf(board, !white);
+    if (king < 0) return false;
+    short from = (short)moveFrom(move), to = (short)moveTo(move);
+    if (get_queen_attack_board(board, king) & MASK[from]) return true;
+    switch (movePiece(move)) {
+        case WHITE_PAWN: return ((white ? pawnAttacksWhite[to] : pawnAttacksBlack[to]) & MASK[king]) != 0;
+        case WHITE_KNIGHT: return (knightMoves[to] & MASK[king]) != 0;
+        case WHITE_BISHOP: return (get_bishop_attack_board(board, to) & MASK[king]) != 0;
+        case WHITE_ROOK: return (get_rook_attack_board(board, to) & MASK[king]) != 0;
+        case WHITE_QUEEN: return (get_queen_attack_board(board, to) & MASK[king]) != 0;
+        // Castling may check with the rook.
+        default: return std::abs(to - from) == 2;
+    }
+}
+
 bool hasPieces(ChessBoard* board, bool white) {
     return (knightsOf(board, white) | bishopsOf(board, white) | rooksOf(board, white) | queensOf(board, white)) != 0;
 }
@@ -137,13 +159,9 @@ bool isDrawnByRule(ChessBoard* board) {
     return reversible >= 100 || checkForInsufficientMatingMaterial(board);
 }
 
-// The evaluation, with a mate on the board counted from the root.
-int evaluate(ChessBoard* board, int ply) {
-    int e = evaluateBoard<false>(board);
-    if (e > MATE_BOUND) return e - ply;
-    if (e < -MATE_BOUND) return e + ply;
-    return e;
-}
+// The static evaluation: the search itself sees mate and stalemate, where a
+// node has no legal move.
+int evaluate(ChessBoard* board) { return evaluateWithoutGameStatus(board); }
 
 // Whether the stored bound settles the window.
 bool boundSettles(const ModernEntry& entry, int score, int alpha, int beta) {
@@ -170,7 +188,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
     t.pvLength[ply] = 0;
     enterNode(t, ply);
     ChessBoard* board = t.board;
-    if (ply >= MAX_SEARCH_PLY) return evaluate(board, ply);
+    if (ply >= MAX_SEARCH_PLY) return evaluate(board);
     bool pvNode = beta - alpha > 1;
     u64 key = board->zobristHashKey;
     ModernEntry entry{0, 0, 0, UPPER_BOUND};
@@ -182,19 +200,23 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
     int bestScore = -MATE_SCORE + ply, standPat = 0;
     int originalAlpha = alpha;
     if (!inCheck) {
-        standPat = bestScore = evaluate(board, ply);
+        standPat = bestScore = evaluate(board);
         if (bestScore >= beta) return bestScore;
         alpha = std::max(alpha, bestScore);
     }
     short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
-    MovePicker picker(board, hit ? entry.move : 0, firstPly, inCheck);
+    MovePicker picker(board, t.history, hit ? entry.move : 0, firstPly, inCheck);
     Move bestMove = 0, move;
     while ((move = picker.next()) != 0) {
-        bool futile = !inCheck && movePromotion(move) == 0 &&
-                      (standPat + PIECE_VALUE[moveCaptured(move)] + DELTA_MARGIN <= alpha ||
-                       getMoveExchangeEvaluation(board, move) < 0);
+        // Captures that cannot lift the score to alpha, or that lose material
+        // by the exchange, are not tried.
+        if (!inCheck && moveCaptured(move) != 0 && movePromotion(move) == 0 &&
+            (standPat + PIECE_VALUE[moveCaptured(move)] + DELTA_MARGIN <= alpha ||
+             (PIECE_VALUE[movePiece(move)] > PIECE_VALUE[moveCaptured(move)] &&
+              getMoveExchangeEvaluation(board, move) < 0)))
+            continue;
         makeSearchMove(t, move, ply);
-        if (isKingInCheck(board, ownKing) || (futile && !sideToMoveIsInCheck(board))) {
+        if (isKingInCheck(board, ownKing)) {
             unprocessMove(board, move);
             continue;
         }
@@ -270,7 +292,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     enterNode(t, ply);
     if (!root) {
         if (isDrawnByRule(board)) return 0;
-        if (ply >= MAX_SEARCH_PLY) return evaluate(board, ply);
+        if (ply >= MAX_SEARCH_PLY) return evaluate(board);
         // No mate found deeper can be better than one already in hand.
         alpha = std::max(alpha, -MATE_SCORE + ply);
         beta = std::min(beta, MATE_SCORE - ply - 1);
@@ -288,7 +310,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
 
     bool inCheck = sideToMoveIsInCheck(board);
     PlyState& state = t.stack[ply];
-    int staticEval = inCheck ? -SCORE_INFINITE : evaluate(board, ply);
+    int staticEval = inCheck ? -SCORE_INFINITE : evaluate(board);
     state.staticEval = staticEval;
     // The table's score is a better guess than the evaluation where its bound allows.
     int guess = staticEval;
@@ -319,7 +341,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
         bool losingCapture = picker.lastIsLosingCapture();
         quietsSeen += quiet;
         // Near the horizon, once a move holds off a mate, moves unlikely to
-        // matter are left out, unless they give check.
+        // matter are left out, unless they may give check.
         bool prunable = false;
         if (!root && bestScore > -MATE_IN_TREE) {
             if (quiet && depth <= LATE_MOVE_MAX_DEPTH && quietsSeen > lateMoveLimit) prunable = true;
@@ -331,9 +353,10 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
                 prunable = getMoveExchangeEvaluation(board, move) < -margin * depth;
             }
         }
+        if (prunable && !mayGiveCheck(board, move)) continue;
         makeSearchMove(t, move, ply);
         bool givesCheck = sideToMoveIsInCheck(board);
-        if (isKingInCheck(board, ownKing) || (prunable && !givesCheck)) {
+        if (isKingInCheck(board, ownKing)) {
             unprocessMove(board, move);
             continue;
         }

@@ -191,6 +191,77 @@ Move* generateChecks(ChessBoard* board, bool white, Move* out) {
     return generateUnderPromotionCaptures(board, white, out);
 }
 
+Move* generateQuietQueenPromotions(ChessBoard* board, bool white, Move* out) {
+    u64 steps = pawnStep(pawnsOf(board, white), white) & ~board->occupied & (white ? RANK_8 : RANK_1);
+    int back = white ? 8 : -8;
+    for (; steps; steps &= steps - 1) {
+        short to = FirstOne(steps);
+        *out++ = makeMoveWord(PAWN, to + back, to, 0, QUEEN);
+    }
+    return out;
+}
+
+// Whether a move word from nowhere has the fields a generated move can have.
+static bool wellFormed(Move move) {
+    static const int LAST_FIELD_BITS = 22;
+    int piece = movePiece(move), promotion = movePromotion(move);
+    return move > 0 && (move >> LAST_FIELD_BITS) == 0 && piece != 0 && piece != 4 && moveCaptured(move) != 4 &&
+           (promotion == 0 || promotion == KNIGHT || promotion >= BISHOP);
+}
+
+static u64 pieceReach(ChessBoard* board, int type, short from) {
+    switch (type) {
+        case KNIGHT: return knightMoves[from];
+        case BISHOP: return get_bishop_attack_board(board, from);
+        case ROOK: return get_rook_attack_board(board, from);
+        case QUEEN: return get_queen_attack_board(board, from);
+        default: return kingMoves[from];
+    }
+}
+
+static bool isPseudoLegalPawnMove(ChessBoard* board, Move move, bool white) {
+    short from = (short)moveFrom(move), to = (short)moveTo(move);
+    bool promotes = (MASK[to] & (white ? RANK_8 : RANK_1)) != 0;
+    if (promotes != (movePromotion(move) != 0)) return false;
+    if (moveCaptured(move) != 0) return ((white ? pawnAttacksWhite[from] : pawnAttacksBlack[from]) & MASK[to]) != 0;
+    int forward = white ? -8 : 8;
+    if (to == from + forward) return true;
+    u64 startRank = white ? RANK_2 : RANK_7;
+    return to == from + 2 * forward && (MASK[from] & startRank) && board->boardContents[from + forward] == EMPTY;
+}
+
+static bool isCastling(Move move) { return movePiece(move) == KING && std::abs(moveTo(move) - moveFrom(move)) == 2; }
+
+static bool isPseudoLegalCastling(ChessBoard* board, Move move, bool white) {
+    Move castlings[2];
+    Move* end = generateCastling(board, white, castlings);
+    return std::find(castlings, end, move) != end;
+}
+
+// What a capture by the move word takes: the man on its target square, or
+// the pawn beside it en passant; EMPTY for none.
+static short capturedMan(ChessBoard* board, Move move, bool white) {
+    short to = (short)moveTo(move);
+    if (movePiece(move) == PAWN && to == board->enPassantOffset && board->boardContents[to] == EMPTY)
+        return board->boardContents[white ? to + 8 : to - 8];
+    return board->boardContents[to];
+}
+
+bool isPseudoLegalMove(ChessBoard* board, Move move) {
+    if (!wellFormed(move)) return false;
+    bool white = board->whiteToMove;
+    int type = movePiece(move);
+    short from = (short)moveFrom(move), target = capturedMan(board, move, white);
+    if (board->boardContents[from] != (white ? type : -type)) return false;
+    if (isCastling(move))
+        return moveCaptured(move) == 0 && movePromotion(move) == 0 && isPseudoLegalCastling(board, move, white);
+    int captured = moveCaptured(move);
+    if (captured == 0 ? target != EMPTY : (target == EMPTY || (target > 0) == white || std::abs(target) != captured))
+        return false;
+    if (type == PAWN) return isPseudoLegalPawnMove(board, move, white);
+    return movePromotion(move) == 0 && (pieceReach(board, type, from) & MASK[moveTo(move)]) != 0;
+}
+
 Move* getQuiescentMoves(ChessBoard* board, bool white, Move* out) {
     Move* end = generateCaptures(board, white, out);
     if (sideToMoveIsInCheck(board)) return generateNonCaptures(board, white, end);

@@ -10,6 +10,13 @@ Move* generateNonCaptures(ChessBoard* board, bool white, Move* out);
 Move* generateChecks(ChessBoard* board, bool white, Move* out);
 Move* getQuiescentMoves(ChessBoard* board, bool white, Move* out);
 
+// The queen promotions by a step forward, which generateNonCaptures also gives.
+Move* generateQuietQueenPromotions(ChessBoard* board, bool white, Move* out);
+// Whether the move word is one the generators give the side to move here
+// (its own king may still be left in check): the test of a remembered move,
+// such as the table's or a killer, before it is played without generating.
+bool isPseudoLegalMove(ChessBoard* board, Move move);
+
 // The first legal move in generation order, 0 when there is none.
 Move firstLegalMove(ChessBoard* board);
 // Whether the move is one the side to move may play here.

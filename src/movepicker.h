@@ -1,8 +1,13 @@
-// The move order of the modern search: at a node, the table's move first,
-// then the captures that win or hold material by the exchange evaluation,
-// the two killer moves of the ply, the counter-move to the opponent's last
-// move, the other quiet moves by their history, and the losing captures last.
-// In quiescence: the captures alone, the most valuable victim first.
+// The move order of the modern search, served in stages so that a node that
+// ends early generates little: the table's move, checked on the board before
+// anything is generated; then the captures and queen promotions, the most
+// valuable victim first, those that lose material by the exchange
+// evaluation put aside; the two killer moves of the ply and the counter-move
+// to the opponent's last move, each checked on the board; the quiet moves,
+// generated only now, by their history; last the captures put aside.
+// In quiescence: the table's move, the captures and queen promotions, then
+// with a check to escape every other move, or at its first ply the quiet
+// moves that give check.
 #pragma once
 
 #include "board.h"
@@ -33,26 +38,53 @@ public:
     // The moves of quiescence: the captures, then with `checks` the quiet
     // moves that give check, or with `allMoves` (the side to move is in
     // check) every other move.
-    MovePicker(ChessBoard* board, Move tableMove, bool checks, bool allMoves);
+    MovePicker(ChessBoard* board, const MoveHistory& history, Move tableMove, bool checks, bool allMoves);
 
-    // The next move by its order, 0 once all are served.
+    // The next move by its order, 0 once all are served. Each move the
+    // generators give is served once.
     Move next();
     // Whether the move served last is a capture the exchange evaluation says loses.
-    bool lastIsLosingCapture() const { return lastScore < 0 && lastScore > LOSING_CAPTURE_FLOOR; }
+    bool lastIsLosingCapture() const { return stage == Stage::LosingCaptures; }
 
 private:
-    static const int TABLE_MOVE_SCORE = 1 << 30;
-    static const int GOOD_CAPTURE_SCORE = 1 << 28;
-    static const int KILLER_SCORE = 1 << 27;
-    static const int COUNTER_SCORE = KILLER_SCORE - 2;
-    static const int LOSING_CAPTURE_FLOOR = -(1 << 29);
-    static const int LOSING_CAPTURE_SCORE = -(1 << 28);
+    enum class Stage {
+        TableMove,
+        GenerateCaptures,
+        GoodCaptures,
+        FirstKiller,
+        SecondKiller,
+        Counter,
+        GenerateQuiets,
+        Quiets,
+        LosingCaptures,
+        GenerateQuiescenceQuiets,
+        QuiescenceQuiets,
+        Done
+    };
 
-    int scoreCapture(ChessBoard* board, Move move, bool exchangeChecked);
+    bool isRemembered(Move move) const;
+    Move rememberedMove(Move move);
+    Move nextGoodCapture();
+    Move nextQuiet();
+    void scoreCaptures();
+    void scoreQuiets();
+    // Swaps the best scored move of [current, end) to current and takes it.
+    Move takeBest();
 
+    ChessBoard* board;
+    const MoveHistory& history;
+    Stage stage;
+    bool quiescence;
+    bool checks;
+    bool allMoves;
+    Move tableMove;
+    Move killers[2];
+    Move counter;
     Move moves[MAX_MOVES];
     int scores[MAX_MOVES];
-    int count = 0;
-    int served = 0;
-    int lastScore = 0;
+    // moves[0, losingEnd): the captures put aside; [current, end): the moves
+    // of the stage not yet served.
+    int losingEnd = 0;
+    int current = 0;
+    int end = 0;
 };
