@@ -100,6 +100,11 @@ ENGINE_CORES=""
 OPPONENT_CORES=""
 PAUSE_AND_START_SECONDS=40   # per game, besides the clocks
 DEFAULT_OPENINGS="$HERE/openings.pgn"
+# Next to no pause between the games of a pair: xboard waits for the engines
+# to answer "ping" (zorv, the polyglot adapter and Debian's xboard engines
+# take it), which is all an engine needs between games. (xboard takes a
+# pause of 0 or 1 milliseconds for its default of 10 seconds.)
+GUI_MATCH_PAUSE=100
 # A book the engine reads as empty: it then searches every move.
 NO_BOOK="/dev/null"
 # The Debian packages of the engines the match can install.
@@ -328,6 +333,7 @@ SLOT_PAIR=()
 SLOT_START=()
 NEXT_PAIR=$((LAST_LOGGED_PAIR + 1))
 PAIRS_DONE=$PAIRS_LOGGED
+PAIR_SECONDS=0   # the wall time of the pairs played, added up
 STOPPING=0
 FAILED=0
 DECISION=""
@@ -432,6 +438,7 @@ finishPair() {
     [ "$expected" -eq 1 ] || black=$(printf '%s\n' "$summary" | awk -F '\t' 'NR == 2 { print $4 }')
     countPair "$white" "$black"
     PAIRS_DONE=$((PAIRS_DONE + 1))
+    PAIR_SECONDS=$(awk -v a="$PAIR_SECONDS" -v b="$seconds" 'BEGIN { print a + b }')
     points=$(awk -v a="$(pointsOf "$white" white)" -v b="$(pointsOf "$black" black)" 'BEGIN { print a + (b == "?" ? 0 : b) }')
     [ -z "$LOG" ] || echo "pair $pair opening $opening results $white $black zorv $points" >>"$LOG"
     [ -z "$PGN_COPY" ] || cat -- "$PGN" >>"$PGN_COPY"
@@ -544,8 +551,8 @@ if [ "$SPRT" -eq 1 ] && [ -z "$DECISION" ]; then
     echo "no decision yet: --resume ${LOG:-LOG} goes on${LOG:+ with this match}"
 fi
 if [ "$PAIRS_PLAYED" -gt 0 ]; then
-    echo "$PAIRS_PLAYED pairs in $WALL_SECONDS s, $CONCURRENCY at once:" \
-        "$(awk -v s="$WALL_SECONDS" -v p="$PAIRS_PLAYED" -v c="$CONCURRENCY" 'BEGIN { printf "%.1f", s * c / p }') s a pair per slot"
+    echo "$PAIRS_PLAYED pairs in $WALL_SECONDS s, $CONCURRENCY at once;" \
+        "a pair took $(awk -v s="$PAIR_SECONDS" -v p="$PAIRS_PLAYED" 'BEGIN { printf "%.1f", s / p }') s on average"
 fi
 
 echo "---- irregular endings (time forfeit, illegal move, crash) ----"

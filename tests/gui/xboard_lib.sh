@@ -36,6 +36,9 @@ XBOARD_STATUS=""
 GUI_ERROR=""
 XBOARD_ARGS=()
 GUI_PONDER=false
+# xboard's own default: long enough for an engine that takes no "ping" to
+# have sent its last move before the next game starts.
+GUI_MATCH_PAUSE=10000
 
 # The full path of a program; Debian installs the games (xboard, fairymax) in
 # /usr/games, which is not always on PATH. Exits with status 2 when missing.
@@ -216,14 +219,15 @@ gui_second_engine_speaks_uci() {
 # second, which xboard charges to the clock of the side to move. Sound and
 # pop-ups are off, as nobody is there to hear or close them. xboard calls
 # flags itself, checks every move for legality and writes every game to the
-# PGN file. Between the games of a match xboard waits -matchPause
-# milliseconds only for an engine that does not answer "ping".
+# PGN file. Between the games of a match xboard waits GUI_MATCH_PAUSE
+# milliseconds (-matchPause) after a game that ended normally, besides waiting
+# for every engine that takes "ping" to answer it.
 gui_start_xboard() {
     local xboard pin=()
     xboard=$(gui_find_tool xboard)
     [ -z "${GUI_CPU:-}" ] || pin=(taskset -c "$GUI_CPU")
     local common=(
-        -matchPause 10000
+        -matchPause "$GUI_MATCH_PAUSE"
         -animateMoving false -ponderNextMove "$GUI_PONDER" -autoCallFlag true -testLegality true
         -saveGameFile "$PGN"
         -debugMode true -nameOfDebugFile "$DEBUG_LOG"
