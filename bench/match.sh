@@ -172,7 +172,7 @@ fi
 # The full path of a program; a missing one that a Debian package provides
 # is installed first.
 findOrInstall() {
-    local name=$1 package=${DEBIAN_PACKAGE[$1]:-} sudo=""
+    local name=$1 package=${DEBIAN_PACKAGE[$(basename -- "$1")]:-} sudo=""
     if [ -n "$package" ] && ! PATH="$PATH:/usr/games" command -v "$name" >/dev/null 2>&1; then
         [ "$(id -u)" -eq 0 ] || sudo=sudo
         echo "$name is missing: installing the Debian package $package" >&2
@@ -185,6 +185,7 @@ findOrInstall() {
 read -r OPPONENT_PROGRAM OPPONENT_ARGUMENTS <<<"$OPPONENT"
 OPPONENT_ARGUMENTS=${OPPONENT_ARGUMENTS:-}
 OPPONENT_PATH=$(findOrInstall "$OPPONENT_PROGRAM") || exit 2
+OPPONENT_PATH=$(realpath -e -- "$OPPONENT_PATH")
 gui_find_tool xboard >/dev/null
 
 # Openings: the file's kind (PGN games or EPD positions) and how many it holds.

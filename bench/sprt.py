@@ -37,7 +37,7 @@ def expected_score(elo):
 
 
 def elo_of_score(score):
-    return -400 * math.log10(1 / score - 1)
+    return -400 * math.log10(1 / score - 1) + 0.0  # + 0.0: no "-0.0"
 
 
 def sprt_bounds(alpha, beta):

@@ -26,7 +26,7 @@ fail() {
 
 match() {  # RUN GAMES LOG_OPTION
     "$MATCH" --engine "$ENGINE" --engine-args "--search modern" --opponent "$ENGINE --search modern" \
-        --tc 0:01 --inc 0.01 --max-moves 30 --sprt 0 15 -n "$2" "$3" "$LOG" >"$WORK/run$1.out" 2>&1 ||
+        --tc 0:01 --inc 0.01 --max-moves 60 --sprt 0 15 -n "$2" "$3" "$LOG" >"$WORK/run$1.out" 2>&1 ||
         fail "match.sh run $1 ended with status $?"
 }
 
