@@ -471,8 +471,6 @@ echo "match: $DESCRIPTION, $([ "$GAMES" -eq 0 ] && echo "until the SPRT decides"
 [ "$PAIRS_LOGGED" -eq 0 ] || echo "resumed: $PAIRS_LOGGED pairs in $LOG; $(statistics | tail -n +2 | paste -sd ';' | sed 's/;/; /g')"
 [ "$RESIGN_SCORE" -eq 0 ] || echo "a game is lost once both engines score it $RESIGN_SCORE centipawns or more against the same side for 6 plies"
 [ -z "$GUI_BOOK" ] || echo "xboard plays both sides from the book $GUI_BOOK to move $GUI_BOOK_DEPTH"
-[ "${OPENINGS_KIND:-}" != epd ] || echo "note: EPD positions reach the engines by setboard; zorv builds that" \
-    "leave force mode on setboard forfeit from them: give such builds PGN openings"
 
 START_TIME=$EPOCHREALTIME
 POLLS=0
