@@ -3,7 +3,7 @@
 # need, including the i386 libraries of the 32-bit build, and lets this
 # machine run 32-bit programs; does nothing when all of that is in place.
 set -e
-PACKAGES="cmake g++ clang clang-format make libboost-program-options-dev liblog4cplus-dev libgtest-dev libbenchmark-dev xboard xvfb fairymax phalanx polyglot gnuchess-book scid-data groff stockfish debhelper dpkg-dev lintian g++-i686-linux-gnu libboost-program-options-dev:i386 liblog4cplus-dev:i386 libgtest-dev:i386 libbenchmark-dev:i386"
+PACKAGES="cmake g++ clang clang-format make libboost-program-options-dev liblog4cplus-dev libgtest-dev libbenchmark-dev xboard xvfb fairymax phalanx polyglot gnuchess-book scid-data groff stockfish python3 debhelper dpkg-dev lintian g++-i686-linux-gnu libboost-program-options-dev:i386 liblog4cplus-dev:i386 libgtest-dev:i386 libbenchmark-dev:i386"
 # What runs 32-bit programs on a kernel that cannot: qemu's user-mode emulator.
 EMULATOR_PACKAGES="qemu-user-static binfmt-support"
 SUDO=""

@@ -401,7 +401,6 @@ void XboardModule::protocolSetBoard(std::string line) {
     memcpy(&xboardBoard, scratch.get(), sizeof(xboardBoard));
     resetRootMoves();
     std::cout << board_to_string(&xboardBoard) << std::endl;
-    forceMode = false;
 }
 
 void XboardModule::protocolTime(std::string line) {

@@ -218,6 +218,19 @@ TEST(XboardSession, ForceModePlaysMovesWithoutAnswering) {
     expectOneLegalReply(run, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
 }
 
+// xboard starts a game from a set-up position with "force" and "setboard",
+// then the moves before the engine's turn, and "go" when the engine is on
+// move: a position leaves force mode as it was.
+TEST(XboardSession, SetboardKeepsForceMode) {
+    const std::string position = "setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3\n";
+    const char* const afterBishopMove = "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3";
+    EngineRun run = session("new\nforce\n" + position + "f1b5\ntime 100\ngo\nquit\n");
+    expectOneLegalReply(run, afterBishopMove);
+    // Out of force mode the engine answers the move that follows.
+    run = session("new\n" + position + "time 100\nf1b5\nquit\n");
+    expectOneLegalReply(run, afterBishopMove);
+}
+
 TEST(XboardSession, IllegalMovesLeaveThePositionAlone) {
     EngineRun run = session("new\nforce\ne2e5\ne7e5\ne2e9\na9a1\ne1e2\ne7e8\ne2e4\ne2e4\nundo\neval\nquit\n");
     EXPECT_EQ(run.status, 0);

@@ -36,6 +36,9 @@ XBOARD_STATUS=""
 GUI_ERROR=""
 XBOARD_ARGS=()
 GUI_PONDER=false
+# xboard's own default: long enough for an engine that takes no "ping" to
+# have sent its last move before the next game starts.
+GUI_MATCH_PAUSE=10000
 
 # The full path of a program; Debian installs the games (xboard, fairymax) in
 # /usr/games, which is not always on PATH. Exits with status 2 when missing.
@@ -195,9 +198,20 @@ gui_first_engine_speaks_uci() {
     XBOARD_ARGS+=(-fUCI -adapterCommand "$polyglot -noini -log true -lf \"$POLYGLOT_LOG\" -ec \"%fcp\" -ed \"%fd\"")
 }
 
-# Plays the match: xboard with XBOARD_ARGS, the given options and the common ones below,
-# until it exits or DEADLINE seconds have passed. Returns 1 with GUI_ERROR set
-# when the match could not be played to its end.
+# Makes the second program a UCI engine, through the polyglot adapter as
+# above (xboard gives the adapter the second engine's command and directory
+# for %fcp and %fd), without the adapter's log.
+gui_second_engine_speaks_uci() {
+    local polyglot
+    polyglot=$(gui_find_tool polyglot)
+    XBOARD_ARGS+=(-sUCI -adapterCommand "$polyglot -noini -ec \"%fcp\" -ed \"%fd\"")
+}
+
+# Starts xboard with XBOARD_ARGS, the given options and the common ones below,
+# in the background: it saves its games to PGN, its protocol log to DEBUG_LOG
+# and its own messages to XBOARD_OUT, and runs in the directory that holds
+# PGN, on the processor GUI_CPU when that is set (taskset; its engines
+# inherit it). Sets XBOARD_PID, which is also its process group.
 #
 # HOME points into the working directory so that no personal ~/.xboardrc
 # changes the settings, and nothing is saved back. Move animation is off: on a
@@ -205,13 +219,15 @@ gui_first_engine_speaks_uci() {
 # second, which xboard charges to the clock of the side to move. Sound and
 # pop-ups are off, as nobody is there to hear or close them. xboard calls
 # flags itself, checks every move for legality and writes every game to the
-# PGN file.
-gui_play_match() {
-    local deadline=$1 xboard start
-    shift
+# PGN file. Between the games of a match xboard waits GUI_MATCH_PAUSE
+# milliseconds (-matchPause) after a game that ended normally, besides waiting
+# for every engine that takes "ping" to answer it.
+gui_start_xboard() {
+    local xboard pin=()
     xboard=$(gui_find_tool xboard)
+    [ -z "${GUI_CPU:-}" ] || pin=(taskset -c "$GUI_CPU")
     local common=(
-        -matchPause 10000
+        -matchPause "$GUI_MATCH_PAUSE"
         -animateMoving false -ponderNextMove "$GUI_PONDER" -autoCallFlag true -testLegality true
         -saveGameFile "$PGN"
         -debugMode true -nameOfDebugFile "$DEBUG_LOG"
@@ -219,11 +235,26 @@ gui_play_match() {
         -saveSettingsOnExit false
         -soundMove "" -soundRoar "" -soundTell "" -soundChallenge "" -soundIcsAlarm ""
     )
-    start=$SECONDS
-    (cd "$WORK" && HOME="$WORK/home" DISPLAY=":$DISPLAY_NUMBER" exec setsid "$xboard" "${XBOARD_ARGS[@]}" "$@" "${common[@]}") \
-        </dev/null >"$XBOARD_OUT" 2>&1 &
+    (cd "$(dirname -- "$PGN")" && HOME="$WORK/home" DISPLAY=":$DISPLAY_NUMBER" exec "${pin[@]}" setsid "$xboard" \
+        "${XBOARD_ARGS[@]}" "$@" "${common[@]}") </dev/null >"$XBOARD_OUT" 2>&1 &
     XBOARD_PID=$!
     XBOARD_PGID=$XBOARD_PID
+}
+
+# Whether xboard is waiting on an error dialog because a program could not
+# be started; there is nothing to wait for then.
+gui_engine_failed_to_start() {
+    grep -q -s "Failed to start" "$XBOARD_OUT" "$DEBUG_LOG"
+}
+
+# Plays the match: starts xboard (gui_start_xboard) with the given options and
+# waits until it exits or DEADLINE seconds have passed. Returns 1 with
+# GUI_ERROR set when the match could not be played to its end.
+gui_play_match() {
+    local deadline=$1 start polls=0
+    shift
+    start=$SECONDS
+    gui_start_xboard "$@"
     while :; do
         if ! kill -0 "$XBOARD_PID" 2>/dev/null; then
             wait "$XBOARD_PID"
@@ -231,9 +262,8 @@ gui_play_match() {
             XBOARD_PID=""
             break
         fi
-        # A program that cannot be started leaves xboard waiting on an error
-        # dialog; there is nothing to wait for then.
-        if grep -q -s "Failed to start" "$XBOARD_OUT" "$DEBUG_LOG"; then
+        # The logs are read once a second; xboard's end is seen at once.
+        if [ $((polls++ % 10)) -eq 9 ] && gui_engine_failed_to_start; then
             GUI_ERROR="xboard could not start an engine"
             return 1
         fi
@@ -241,7 +271,7 @@ gui_play_match() {
             GUI_ERROR="the match did not finish within $deadline seconds"
             return 1
         fi
-        sleep 1
+        sleep 0.1
     done
     echo "xboard exited with status $XBOARD_STATUS after $((SECONDS - start)) seconds"
     # xboard saves a game when it ends; when an engine dies, xboard may stop
@@ -368,6 +398,10 @@ gui_diagnostics() {
     fi
 }
 
+# The number of the game that xboard's line "New game (N): ..." starts, for
+# the awk programs that read the protocol log.
+GUI_GAME_NUMBER_AWK='function gameNumber(line) { sub(/^New game \(/, "", line); return line + 0 }'
+
 # The first program's thinking time on each of its searched moves, as xboard
 # saw it: from the last line xboard sent it (the opponent's move or "go") to
 # its "move" line, against the limit it announced on standard error
@@ -377,8 +411,8 @@ gui_diagnostics() {
 # pondered on another) or "-" (it had not pondered, or a command other than
 # a move ended its pondering).
 gui_think_times() {
-    awk '
-        /^New game \(/ { game++; planned = ""; sent = ""; ponder = "-" }
+    awk "$GUI_GAME_NUMBER_AWK"'
+        /^New game \(/ { game = gameNumber($0); planned = ""; sent = ""; ponder = "-" }
         match($0, /^[0-9]+ >first *: /) {
             text = substr($0, RLENGTH + 1)
             if (text ~ /^([a-h][1-8][a-h][1-8][qrbn]?|go)$/) sent = $1
@@ -401,8 +435,8 @@ gui_think_times() {
 # The lowest clock xboard gave the first program ("time N", in hundredths of
 # a second) as one line of text, or nothing when it sent none.
 gui_lowest_clock() {
-    awk '
-        /^New game \(/ { game++ }
+    awk "$GUI_GAME_NUMBER_AWK"'
+        /^New game \(/ { game = gameNumber($0) }
         match($0, /^[0-9]+ >first *: time -?[0-9]+$/) {
             clock = $NF + 0
             if (lowest == "" || clock < lowest) { lowest = clock; at = game }
