@@ -5,7 +5,8 @@
 // every "go" line are cut so that each search ends almost at once: clocks,
 // increments and move times to a few milliseconds (figures of 0 or less are
 // kept, so the empty clock is played too), depth and node counts to a few.
-// "go infinite" and "go ponder" run until "stop" or the end of the input.
+// "go infinite" and "go ponder" run until "stop" or the end of the input;
+// "bench" runs at depth 1.
 // The moves of every "pv" of an info line and the reply of
 // "bestmove ... ponder" are checked too; mate searches and MultiPV are cut
 // to a few moves and lines, and every third length of input starts with
@@ -62,6 +63,10 @@ long long capFor(const std::string& word) {
 }
 
 bool isGoCommand(const std::vector<std::string>& words) { return !words.empty() && words[0] == "go"; }
+
+// The bench, whatever depth it is asked for, runs at the shallowest.
+bool isBenchCommand(const std::vector<std::string>& words) { return !words.empty() && words[0] == "bench"; }
+const char* const SHALLOW_BENCH = "bench 1";
 
 // A "setoption" line with the value of Threads or Hash cut, or the line as it was.
 std::string withOptionCut(const std::vector<std::string>& words, const std::string& line) {
@@ -174,7 +179,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (std::getline(raw, line)) {
         std::vector<std::string> words = splitWords(line);
         goCommands += isGoCommand(words);
-        session += (isGoCommand(words) ? withFiguresCut(words) : withOptionCut(words, line)) + "\n";
+        session += (isGoCommand(words)      ? withFiguresCut(words)
+                    : isBenchCommand(words) ? std::string(SHALLOW_BENCH)
+                                            : withOptionCut(words, line)) +
+                   "\n";
     }
     std::istringstream input(session);
     // A BookFile or Hash option of an earlier input must not change this one.
