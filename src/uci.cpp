@@ -13,9 +13,9 @@
 #include <sstream>
 
 #include "benchmark.h"
+#include "commonboards.h"
 #include "movegen.h"
 #include "moveprocess.h"
-#include "commonboards.h"
 #include "openbook.h"
 #include "timecontrol.h"
 #include "transpositiontable.h"
@@ -274,8 +274,7 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
     } else if (name == lowerCase(ANALYSE_MODE_OPTION)) {
         if (value == "true" || value == "false") analyseMode = value == "true";
         else sendInfoString(std::string(ANALYSE_MODE_OPTION) + " takes true or false, not " + value);
-    } else if (setStrengthOption(name, value)) {
-    } else {
+    } else if (!setStrengthOption(name, value)) {
         sendInfoString("no such option: " + joinWords(words, 2, std::min(valueAt, words.size())));
     }
 }
