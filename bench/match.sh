@@ -22,6 +22,8 @@
 #   --opponent-options OPTIONS  options xboard sets in the opponent, e.g.
 #                         "Skill Level=3" (comma-separated NAME=VALUE)
 #   --engine PATH         the zorv binary (default build/zorv of this tree)
+#   --engine-options OPTIONS  options xboard sets in zorv, e.g.
+#                         "Skill Level=5" (comma-separated NAME=VALUE)
 #   --engine-args ARGS    arguments for zorv, e.g. "--search modern" (zorv
 #                         runs in a directory of its own: give absolute paths)
 #   --openings FILE       play each pair from the next opening of FILE, PGN
@@ -76,6 +78,7 @@ GAMES=""
 OPPONENT="fairymax"
 OPPONENT_UCI=0
 OPPONENT_OPTIONS=""
+ENGINE_OPTIONS=""
 ENGINE="$HERE/../build/zorv"
 ENGINE_ARGUMENTS=""
 OPENINGS=""
@@ -125,6 +128,7 @@ while [ $# -gt 0 ]; do
         --opponent-options) OPPONENT_OPTIONS=$2 ;;
         --engine) ENGINE=$2 ;;
         --engine-args) ENGINE_ARGUMENTS=$2 ;;
+        --engine-options) ENGINE_OPTIONS=$2 ;;
         --openings) OPENINGS=$2 ;;
         --seed) SEED=$2 ;;
         --sprt) [ $# -ge 3 ] || usage; SPRT_ELO0=$2; SPRT_ELO1=$3; shift ;;
@@ -210,7 +214,7 @@ if [ -n "$OPENINGS" ]; then
     fi
 fi
 
-DESCRIPTION="zorv${ENGINE_ARGUMENTS:+ $ENGINE_ARGUMENTS}${ENGINE_CORES:+ (cores $ENGINE_CORES)} vs\
+DESCRIPTION="zorv${ENGINE_ARGUMENTS:+ $ENGINE_ARGUMENTS}${ENGINE_OPTIONS:+ ($ENGINE_OPTIONS)}${ENGINE_CORES:+ (cores $ENGINE_CORES)} vs\
  $OPPONENT_PROGRAM${OPPONENT_ARGUMENTS:+ $OPPONENT_ARGUMENTS}$([ "$OPPONENT_UCI" -eq 0 ] || echo " (UCI)")\
 ${OPPONENT_CORES:+ (cores $OPPONENT_CORES)},\
  $(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME"),\
@@ -261,6 +265,7 @@ fi
 gui_add_engine first "$ENGINE" "$ENGINE_ARGUMENTS" zorv
 gui_add_engine second "$OPPONENT_PATH" "$OPPONENT_ARGUMENTS" opponent
 [ "$OPPONENT_UCI" -eq 0 ] || gui_second_engine_speaks_uci
+[ -z "$ENGINE_OPTIONS" ] || XBOARD_ARGS+=(-firstOptions "$ENGINE_OPTIONS")
 [ -z "$OPPONENT_OPTIONS" ] || XBOARD_ARGS+=(-secondOptions "$OPPONENT_OPTIONS")
 gui_add_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME"
 # Engines are taken to have books of their own unless told otherwise.

@@ -103,6 +103,8 @@ void initialize_common_boards() {
 void initializeZobristArray() {
     // Written as the command line takes it, so that a run can be repeated.
     int seed = randomSeed != -1 ? randomSeed : (int)time(nullptr);
+    // The seed in force from now on, which a session's own random choices take too.
+    randomSeed = seed;
     std::cerr << "seed: " << seed << std::endl;
     srandom((unsigned int)seed);
     srand((unsigned int)seed);

@@ -48,7 +48,8 @@ extern u64 zobristWhiteCanCastleKingside, zobristWhiteCanCastleQueenside;
 extern u64 zobristBlackCanCastleKingside, zobristBlackCanCastleQueenside;
 extern ChessBoard defaultStartingBoard;
 
-// -1 takes the seed from the clock.
+// -1 takes the seed from the clock; once the tables are filled, the seed
+// they were filled with.
 extern int randomSeed;
 
 void initialize_common_boards();

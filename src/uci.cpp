@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "benchmark.h"
+#include "commonboards.h"
 #include "movegen.h"
 #include "moveprocess.h"
 #include "openbook.h"
@@ -107,6 +108,7 @@ UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, 
       search(search),
       lines(MIN_SEARCH_LINES),
       analyseMode(false),
+      strengthRandom((u64)randomSeed),
       reportedMove(0),
       reportedReply(0),
       stopRequested(false),
@@ -187,6 +189,7 @@ void UciModule::commandUci() {
     send(std::string("option name ") + ANALYSE_MODE_OPTION + " type check default false");
     // Tells the GUI that "go ponder" is welcome; pondering is the GUI's to ask for.
     send("option name Ponder type check default false");
+    sendStrengthOptions();
     send("uciok");
 }
 
@@ -271,7 +274,7 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
     } else if (name == lowerCase(ANALYSE_MODE_OPTION)) {
         if (value == "true" || value == "false") analyseMode = value == "true";
         else sendInfoString(std::string(ANALYSE_MODE_OPTION) + " takes true or false, not " + value);
-    } else {
+    } else if (!setStrengthOption(name, value)) {
         sendInfoString("no such option: " + joinWords(words, 2, std::min(valueAt, words.size())));
     }
 }
@@ -335,6 +338,38 @@ void UciModule::setLines(const std::string& value) {
     else
         sendInfoString(std::string(LINES_OPTION) + " takes a whole number from " + std::to_string(MIN_SEARCH_LINES) +
                        " to " + std::to_string(MAX_SEARCH_LINES) + ", not " + value);
+}
+
+// The playing strength: a skill level, or with UCI_LimitStrength a rating.
+void UciModule::sendStrengthOptions() {
+    send(std::string("option name ") + SKILL_LEVEL_OPTION + " type spin default " + std::to_string(MAX_SKILL_LEVEL) +
+         " min " + std::to_string(MIN_SKILL_LEVEL) + " max " + std::to_string(MAX_SKILL_LEVEL));
+    send(std::string("option name ") + LIMIT_STRENGTH_OPTION + " type check default false");
+    send(std::string("option name ") + STRENGTH_ELO_OPTION + " type spin default " + std::to_string(MAX_STRENGTH_ELO) +
+         " min " + std::to_string(MIN_STRENGTH_ELO) + " max " + std::to_string(MAX_STRENGTH_ELO));
+}
+
+bool UciModule::setStrengthOption(const std::string& name, const std::string& value) {
+    if (name == lowerCase(SKILL_LEVEL_OPTION)) {
+        setStrengthSpin(SKILL_LEVEL_OPTION, MIN_SKILL_LEVEL, MAX_SKILL_LEVEL, strength.skillLevel, value);
+    } else if (name == lowerCase(STRENGTH_ELO_OPTION)) {
+        setStrengthSpin(STRENGTH_ELO_OPTION, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, strength.elo, value);
+    } else if (name == lowerCase(LIMIT_STRENGTH_OPTION)) {
+        if (value == "true" || value == "false") strength.limitStrength = value == "true";
+        else sendInfoString(std::string(LIMIT_STRENGTH_OPTION) + " takes true or false, not " + value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A number out of range is held at the nearer end of the range, and told.
+void UciModule::setStrengthSpin(const char* option, int low, int high, int& setting, const std::string& value) {
+    SpinValue read = readSpinValue(value, low, high, setting);
+    if (read == SpinValue::Taken) return;
+    std::string range = std::string(option) + " takes a whole number from " + std::to_string(low) + " to " +
+                        std::to_string(high) + ", not " + value;
+    sendInfoString(read == SpinValue::Clamped ? range + "; set to " + std::to_string(setting) : range);
 }
 
 void UciModule::commandGo(const std::vector<std::string>& words) {
@@ -469,7 +504,10 @@ Move UciModule::searchForMove(const UciGoLimits& limits, bool bookAllowed) {
         return answerDuringSearch(line, info, searchOptions);
     };
     options.iterationListener = [this](const IterationReport& report) { sendIteration(report); };
-    Move move = bookAllowed ? getMove(board.get(), &options) : getMoveWithoutBook(board.get(), &options);
+    // Analysis and a mate search want the engine's best; a game gets the set strength.
+    bool playsAtStrength = !analyseMode && !limits.infinite && limits.mate == 0;
+    Move move = getMoveAtStrength(board.get(), &options, playsAtStrength ? strength : StrengthSettings(),
+                                  strengthRandom, bookAllowed);
     // No completed iteration (stopped at once, or a node count too small):
     // any legal move beats none.
     if (move == NO_MOVE || move == 0 || !isLegalMove(board.get(), move)) move = firstLegalMove(board.get());

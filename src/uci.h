@@ -5,12 +5,14 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "board.h"
 #include "moderntable.h"
 #include "search.h"
+#include "strength.h"
 #include "timecontrol.h"
 #include "zorv.h"
 
@@ -62,6 +64,10 @@ private:
     int lines;
     // The GUI analyses rather than plays (option "UCI_AnalyseMode"): no book moves.
     bool analyseMode;
+    // The playing strength (options "Skill Level", "UCI_LimitStrength",
+    // "UCI_Elo") and the draws of its choices, from the session's seed.
+    StrengthSettings strength;
+    std::mt19937_64 strengthRandom;
     // The first two moves of the best line the running search last reported:
     // the move and the reply to ponder on.
     Move reportedMove;
@@ -100,4 +106,8 @@ private:
     void setThreads(const std::string& value);
     void setSearch(const std::string& value);
     void setLines(const std::string& value);
+    void sendStrengthOptions();
+    // False when the name is none of the strength options.
+    bool setStrengthOption(const std::string& name, const std::string& value);
+    void setStrengthSpin(const char* option, int low, int high, int& setting, const std::string& value);
 };

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "commonboards.h"
 #include "eval.h"
 #include "move.h"
 #include "movegen.h"
@@ -173,6 +174,7 @@ XboardModule::XboardModule(int moveOverheadMilliseconds, int threads, SearchKind
       threads(threads),
       search(search),
       analysisLines(MIN_SEARCH_LINES),
+      strengthRandom((u64)randomSeed),
       quitRequested(false),
       ponderEnabled(false),
       pondering(false),
@@ -313,6 +315,7 @@ void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << SEARCH_OPTION << " -combo " << searchChoices(search) << "\"" << std::endl;
     std::cout << "feature option=\"" << LINES_OPTION << " -spin " << analysisLines << " " << MIN_SEARCH_LINES << " "
               << MAX_SEARCH_LINES << "\"" << std::endl;
+    sendStrengthFeatures();
     std::cout << "feature "
               << "myname=\"zorv " ZORV_VERSION "\" "
               << "setboard=1 "
@@ -452,7 +455,8 @@ void XboardModule::protocolOption(const std::string& line) {
     std::string setting = afterFirstBlank(line);
     size_t equals = setting.find('=');
     std::string name = setting.substr(0, equals);
-    if (name != MOVE_OVERHEAD_OPTION && name != SEARCH_OPTION && name != LINES_OPTION) {
+    if (name != MOVE_OVERHEAD_OPTION && name != SEARCH_OPTION && name != LINES_OPTION && name != SKILL_LEVEL_OPTION &&
+        name != LIMIT_STRENGTH_OPTION && name != STRENGTH_ELO_OPTION) {
         std::cout << "Error (unknown option): " << commandExcerpt(name) << std::endl;
         return;
     }
@@ -461,7 +465,8 @@ void XboardModule::protocolOption(const std::string& line) {
     if (equals == std::string::npos) taken = false;
     else if (name == SEARCH_OPTION) taken = parseSearchKind(value, search);
     else if (name == LINES_OPTION) taken = setAnalysisLines(value);
-    else taken = setMoveOverhead(value);
+    else if (name == MOVE_OVERHEAD_OPTION) taken = setMoveOverhead(value);
+    else taken = setStrengthOption(name, value);
     if (!taken) std::cout << "Error (bad option value): " << commandExcerpt(line) << std::endl;
 }
 
@@ -470,6 +475,37 @@ bool XboardModule::setAnalysisLines(const std::string& value) {
     if (!readNonNegativeWholeNumber(value, count) || count < MIN_SEARCH_LINES || count > MAX_SEARCH_LINES) return false;
     analysisLines = count;
     return true;
+}
+
+// The playing strength: a skill level, or with UCI_LimitStrength a rating;
+// each spin shows the value in force.
+void XboardModule::sendStrengthFeatures() {
+    std::cout << "feature option=\"" << SKILL_LEVEL_OPTION << " -spin " << strength.skillLevel << " " << MIN_SKILL_LEVEL
+              << " " << MAX_SKILL_LEVEL << "\"" << std::endl;
+    std::cout << "feature option=\"" << LIMIT_STRENGTH_OPTION << " -check " << (strength.limitStrength ? 1 : 0) << "\""
+              << std::endl;
+    std::cout << "feature option=\"" << STRENGTH_ELO_OPTION << " -spin " << strength.elo << " " << MIN_STRENGTH_ELO
+              << " " << MAX_STRENGTH_ELO << "\"" << std::endl;
+}
+
+bool XboardModule::setStrengthOption(const std::string& name, const std::string& value) {
+    if (name == SKILL_LEVEL_OPTION)
+        return setStrengthSpin(SKILL_LEVEL_OPTION, MIN_SKILL_LEVEL, MAX_SKILL_LEVEL, strength.skillLevel, value);
+    if (name == STRENGTH_ELO_OPTION)
+        return setStrengthSpin(STRENGTH_ELO_OPTION, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO, strength.elo, value);
+    if (value != "0" && value != "1") return false;
+    strength.limitStrength = value == "1";
+    return true;
+}
+
+// A number out of range is held at the nearer end of the range, and the
+// user is told.
+bool XboardModule::setStrengthSpin(const char* option, int low, int high, int& setting, const std::string& value) {
+    SpinValue read = readSpinValue(value, low, high, setting);
+    if (read == SpinValue::Clamped)
+        std::cout << "tellusererror zorv takes a " << option << " from " << low << " to " << high << ", not "
+                  << commandExcerpt(value) << "; set to " << setting << std::endl;
+    return read != SpinValue::Refused;
 }
 
 // "exclude MOVE", "include MOVE", "exclude all", "include all": the root moves
@@ -610,8 +646,7 @@ void XboardModule::chooseSearch(search_options& options) {
 Move XboardModule::thinkAbout(ChessBoard* board) {
     search_options options = gameSearchOptions(secondsPerMove);
     admittedRootMoves(options.searchMoves);
-    if (!options.searchMoves.empty()) return getMoveWithoutBook(board, &options);
-    return getMove(board, &options);
+    return getMoveAtStrength(board, &options, strength, strengthRandom, options.searchMoves.empty());
 }
 
 // No completed iteration (or an answer that does not fit the position): any
@@ -699,7 +734,7 @@ Move XboardModule::ponder() {
     pondering = true;
     ponderHit = false;
     search_options options = gameSearchOptions(ANALYSIS_TIME_LIMIT);
-    Move move = getMove(game.get(), &options);
+    Move move = getMoveAtStrength(game.get(), &options, strength, strengthRandom, true);
     // A search that ended on its own (its depth, a mate) keeps its move for a hit.
     if (pondering && !quitRequested) waitWhilePondering();
     pondering = false;

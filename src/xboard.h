@@ -3,12 +3,14 @@
 #pragma once
 
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "board.h"
 #include "moderntable.h"
 #include "search.h"
+#include "strength.h"
 #include "timecontrol.h"
 #include "zorv.h"
 
@@ -92,6 +94,11 @@ private:
     ModernTable modernTable;
     // Best lines an analysis reports (option "MultiPV").
     int analysisLines;
+    // The strength of the engine's moves, pondering included (options
+    // "Skill Level", "UCI_LimitStrength", "UCI_Elo"), and the draws of its
+    // choices, from the session's seed.
+    StrengthSettings strength;
+    std::mt19937_64 strengthRandom;
     // The root moves of the game's position left out by "exclude"; every
     // new position starts with none.
     std::vector<Move> excludedMoves;
@@ -122,6 +129,10 @@ private:
     bool setMoveOverhead(const std::string& value);
     // A MultiPV option value; false when it is not one.
     bool setAnalysisLines(const std::string& value);
+    void sendStrengthFeatures();
+    // A strength option's value; false when it is not one.
+    bool setStrengthOption(const std::string& name, const std::string& value);
+    bool setStrengthSpin(const char* option, int low, int high, int& setting, const std::string& value);
     // Plays the interface's move on the game; false when it is refused.
     bool playOpponentMove(const std::string& line);
     // The search for the engine's move, listening to the interface meanwhile.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -28,6 +29,9 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name Clear Hash type button\n"
                               "option name UCI_AnalyseMode type check default false\n"
                               "option name Ponder type check default false\n"
+                              "option name Skill Level type spin default 20 min 0 max 20\n"
+                              "option name UCI_LimitStrength type check default false\n"
+                              "option name UCI_Elo type spin default 2200 min 1000 max 2200\n"
                               "uciok\n";
 // An iteration's line; a score outside the window (a bound) may come without one.
 const std::regex INFO_LINE(
@@ -639,4 +643,94 @@ TEST(UciSession, AnalysisOptionsAndProgressReports) {
         "info string MultiPV takes a whole number from 1 to 256, not 0",
     };
     EXPECT_EQ(linesStartingWith(run.out, "info string "), expected);
+}
+
+// ---- Playing strength ----
+
+namespace {
+
+// The moves a search chose, by seed.
+std::vector<std::string> bestMovesBySeed(const std::string& commands, int seeds) {
+    std::vector<std::string> moves;
+    for (int seed = 1; seed <= seeds; seed++) {
+        EngineRun run = runEngine({"--random", std::to_string(seed)}, "uci\n" + commands);
+        moves.push_back(checkSearchReport(run.out));
+    }
+    return moves;
+}
+
+}  // namespace
+
+// Out-of-range numbers are held at the range's end and told; words are
+// refused and the setting stays. The level the search plays shows on
+// standard error: with UCI_LimitStrength the rating decides.
+TEST(UciStrength, OptionsAreTakenClampedAndReported) {
+    EngineRun run =
+        uci("setoption name Skill Level value 25\nsetoption name skill level value -3\n"
+            "setoption name Skill Level value weak\nsetoption name UCI_Elo value 3000\n"
+            "setoption name UCI_Elo value 10\nsetoption name UCI_LimitStrength value yes\n"
+            "position startpos\ngo depth 3\n"
+            "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1600\ngo depth 3\n"
+            "setoption name UCI_LimitStrength value false\nsetoption name Skill Level value 20\ngo depth 3\n");
+    const std::vector<std::string> expected{
+        "info string Skill Level takes a whole number from 0 to 20, not 25; set to 20",
+        "info string Skill Level takes a whole number from 0 to 20, not -3; set to 0",
+        "info string Skill Level takes a whole number from 0 to 20, not weak",
+        "info string UCI_Elo takes a whole number from 1000 to 2200, not 3000; set to 2200",
+        "info string UCI_Elo takes a whole number from 1000 to 2200, not 10; set to 1000",
+        "info string UCI_LimitStrength takes true or false, not yes",
+    };
+    EXPECT_EQ(linesStartingWith(run.out, "info string "), expected);
+    EXPECT_EQ(linesStartingWith(run.out, "bestmove ").size(), 3u) << run.out;
+    std::vector<std::string> levels = linesStartingWith(run.err, "strength level ");
+    ASSERT_EQ(levels.size(), 2u) << run.err;
+    EXPECT_EQ(levels[0].compare(0, 17, "strength level 0:"), 0) << levels[0];
+    EXPECT_EQ(levels[1].compare(0, 19, "strength level 9.5:"), 0) << levels[1];
+}
+
+// Skill Level 20, with a rating set that is not in force, plays as a session
+// without levels: the same lines and moves for the same seed and depth.
+TEST(UciStrength, LevelTwentyPlaysAsWithoutLevels) {
+    for (const char* search : SEARCHES) {
+        std::string game = "setoption name Search value " + std::string(search) +
+                           "\nposition startpos moves e2e4 e7e5 g1f3\ngo depth 6\nposition startpos moves d2d4\n"
+                           "go depth 5\n";
+        EngineRun plain = uci(game);
+        EngineRun levelled = uci("setoption name Skill Level value 20\nsetoption name UCI_Elo value 1200\n" + game);
+        EXPECT_EQ(withoutClock(levelled.out), withoutClock(plain.out)) << search;
+        EXPECT_EQ(levelled.err.find("strength level"), std::string::npos) << search;
+    }
+}
+
+// The weakest level chooses among several reasonable moves: another seed,
+// another move; the same seed, the same move. Its info lines end with the
+// line it plays, and it names the reply to ponder on, whichever search the
+// Search option names.
+TEST(UciStrength, TheWeakestLevelsMoveDependsOnTheSeed) {
+    const std::string commands = "setoption name Skill Level value 0\nposition startpos moves e2e4\ngo depth 8\n";
+    std::vector<std::string> moves = bestMovesBySeed(commands, 6);
+    EXPECT_GE(std::set<std::string>(moves.begin(), moves.end()).size(), 2u) << testing::PrintToString(moves);
+    EXPECT_EQ(bestMovesBySeed(commands, 1)[0], moves[0]);
+    EngineRun classic = runEngine({"--random", "1"}, "uci\nsetoption name Search value classic\n" + commands);
+    EXPECT_EQ(checkSearchReport(classic.out), moves[0]);
+}
+
+// A level ponders within its budget and waits for the GUI; every answer of
+// a few levels over a short game is legal.
+TEST(UciStrength, LevelsPlayLegalMovesAndPonder) {
+    for (const char* level : {"0", "6", "13"}) {
+        std::unique_ptr<ChessBoard> board = loadBoard(START_POSITION);
+        EngineRun game =
+            uciSession({{std::string("setoption name Skill Level value ") + level +
+                             "\nposition startpos\ngo ponder wtime 3000 btime 3000\n",
+                         "info depth 1 "},
+                        {"ponderhit\n", "bestmove "},
+                        {"position startpos moves e2e4\ngo wtime 3000 btime 3000 winc 100\n", "bestmove "}});
+        std::vector<std::string> best = linesStartingWith(game.out, "bestmove ");
+        ASSERT_EQ(best.size(), 2u) << game.out;
+        Move first = CoordStringToMove(board.get(), bestMoveOf(best[0]));
+        EXPECT_TRUE(isLegalMove(board.get(), first)) << best[0];
+        processMove(board.get(), CoordStringToMove(board.get(), "e2e4"));
+        EXPECT_TRUE(isLegalMove(board.get(), CoordStringToMove(board.get(), bestMoveOf(best[1])))) << best[1];
+    }
 }

@@ -24,6 +24,9 @@ const char* const FEATURES =
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"
     "feature option=\"Search -combo *classic /// modern\"\n"
     "feature option=\"MultiPV -spin 1 1 256\"\n"
+    "feature option=\"Skill Level -spin 20 0 20\"\n"
+    "feature option=\"UCI_LimitStrength -check 0\"\n"
+    "feature option=\"UCI_Elo -spin 2200 1000 2200\"\n"
     "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 exclude=1 sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
@@ -880,4 +883,51 @@ TEST(XboardSession, SearchOptionChoosesTheSearch) {
               "Error (bad option value): option Search=Modern\n"
               "Error (bad option value): option Search=\n"
               "Error (bad option value): option Search\n");
+}
+
+// ---- Playing strength ----
+
+// A number out of range is held at the range's end and the user told; other
+// values are refused. The feature lines show the values in force.
+TEST(XboardStrength, OptionsAreTakenClampedAndReported) {
+    EngineRun run = session(
+        "option Skill Level=25\noption Skill Level=x\noption Skill Level\noption UCI_LimitStrength=2\n"
+        "option UCI_Elo=999\noption UCI_LimitStrength=1\noption Skill Level=4\nprotover 2\nquit\n");
+    EXPECT_EQ(run.out,
+              "tellusererror zorv takes a Skill Level from 0 to 20, not 25; set to 20\n"
+              "Error (bad option value): option Skill Level=x\n"
+              "Error (bad option value): option Skill Level\n"
+              "Error (bad option value): option UCI_LimitStrength=2\n"
+              "tellusererror zorv takes a UCI_Elo from 1000 to 2200, not 999; set to 1000\n"
+              "feature option=\"Move Overhead -spin 30 0 5000\"\n"
+              "feature option=\"Search -combo *classic /// modern\"\n"
+              "feature option=\"MultiPV -spin 1 1 256\"\n"
+              "feature option=\"Skill Level -spin 4 0 20\"\n"
+              "feature option=\"UCI_LimitStrength -check 1\"\n"
+              "feature option=\"UCI_Elo -spin 1000 1000 2200\"\n"
+              "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 exclude=1 sigint=0 sigterm=0 done=1 \n");
+}
+
+// The engine plays both sides of a game at a level, pondering between its
+// moves at one of them: every move is legal, and the level shows on
+// standard error.
+TEST(XboardStrength, LevelsPlayLegalMovesAndPonder) {
+    const int plies = 24;
+    for (const char* setup : {"option Skill Level=0\n", "option Skill Level=10\nhard\n",
+                              "option UCI_LimitStrength=1\noption UCI_Elo=1500\nhard\n"}) {
+        std::string input = std::string("new\n") + setup + "level 40 1 0\n";
+        for (int i = 0; i < plies; i++) input += "time 3000\ngo\n";
+        EngineRun run = session(input + "quit\n");
+        std::vector<std::string> moves = linesStartingWith(run.out, "move ");
+        std::unique_ptr<ChessBoard> board = loadBoard(START_POSITION);
+        XboardModule module;
+        for (const std::string& line : moves) {
+            Move move = CoordStringToMove(board.get(), line.substr(5));
+            ASSERT_TRUE(module.validateMove(board.get(), move)) << setup << line;
+            processMove(board.get(), move);
+            if (getGameResult(board.get()) != GAME_GOES_ON) break;
+        }
+        EXPECT_GE(moves.size(), 10u) << setup << run.out;
+        EXPECT_NE(run.err.find("strength level "), std::string::npos) << setup;
+    }
 }
