@@ -111,6 +111,7 @@ UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, 
       stopRequested(false),
       quitRequested(false),
       waitsForStop(false),
+      waitsForStopAfterHit(false),
       pondering(false),
       ponderHitSeconds(0) {
     loadBoardFromFEN(board.get(), START_POSITION);
@@ -330,11 +331,14 @@ void UciModule::commandGo(const std::vector<std::string>& words) {
     stopRequested = quitRequested = false;
     bool timed = limits.moveTime || limits.whiteTime || limits.blackTime;
     bool bounded = timed || limits.depth > 0 || limits.nodes > 0 || limits.mate > 0;
-    // A search that nothing bounds would never end on its own: it runs until
-    // "stop", and so does a ponder search until "ponderhit" or "stop".
-    waitsForStop = limits.infinite || limits.ponder || !bounded;
+    // An infinite search, and one that nothing bounds (it would never end on
+    // its own), runs until "stop"; a ponder search until "ponderhit" or
+    // "stop", and after the hit as its "go" says without "ponder": an
+    // infinite one still until "stop", a mate found or not.
+    waitsForStopAfterHit = limits.infinite || !bounded;
+    waitsForStop = waitsForStopAfterHit || limits.ponder;
     pondering = limits.ponder;
-    ponderHitSeconds = timed ? plannedSeconds(limits) : NO_TIME_LIMIT;
+    ponderHitSeconds = timed && !limits.infinite ? plannedSeconds(limits) : NO_TIME_LIMIT;
     reportedMove = reportedReply = 0;
     // The book knows no limits on the root's moves, and analysis wants the search.
     bool bookAllowed = ownBook && !analyseMode && limits.searchMoves.empty() && limits.mate == 0;
@@ -492,7 +496,7 @@ bool UciModule::answerDuringSearch(const std::string* line, search_info* info, s
         if (pondering) {
             // The move pondered on was played: from now on the clock counts.
             pondering = false;
-            waitsForStop = false;
+            waitsForStop = waitsForStopAfterHit;
             startSearchClock(*options, getSecondsSinceSearchStarted(info), ponderHitSeconds);
         }
     } else if (command == "debug") {
@@ -504,7 +508,8 @@ bool UciModule::answerDuringSearch(const std::string* line, search_info* info, s
 }
 
 // An infinite or ponder search that ended on its own keeps its move until the
-// GUI asks for it.
+// GUI asks for it: "stop", or the hit of a ponder search that does not wait
+// for "stop" after it.
 void UciModule::waitForStop() {
     std::string line;
     while (readCommandLine(std::cin, line)) {
@@ -514,7 +519,13 @@ void UciModule::waitForStop() {
         }
         std::vector<std::string> words = splitWords(line);
         if (words.empty()) continue;
-        if (words[0] == "stop" || words[0] == "ponderhit") return;
+        if (words[0] == "stop") return;
+        if (words[0] == "ponderhit") {
+            if (!pondering) continue;
+            pondering = false;
+            if (!waitsForStopAfterHit) return;
+            continue;
+        }
         if (words[0] == "quit") break;
         if (words[0] == "isready") send("readyok");
         else if (words[0] == "debug") commandDebug(words);

@@ -72,6 +72,7 @@ private:
     bool stopRequested;
     bool quitRequested;
     bool waitsForStop;
+    bool waitsForStopAfterHit;
     bool pondering;
     float ponderHitSeconds;
 
