@@ -12,3 +12,5 @@ set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 # Headers are shared between architectures; libraries and their CMake
 # package files are found under lib/i386-linux-gnu.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+# Debian's endgame table library has no i386 copy beside the native one.
+set(ZORV_TABLEBASES OFF CACHE BOOL "Read the Gaviota endgame tables (needs libgaviotatb-dev)" FORCE)

@@ -22,19 +22,20 @@ set -e
 # Google Benchmark, whose search benchmarks are the profile run of the
 # optimised build (scripts/build-release.sh); scid-data's ECO file, from
 # which the default opening book is built.
-BUILD_PACKAGES="g++ cmake make libboost-program-options-dev liblog4cplus-dev libbenchmark-dev scid-data"
-BUILD_WHY="the Release build (compiler, CMake, the libraries zorv links, Google Benchmark for its profile run, scid-data's openings for the book)"
+BUILD_PACKAGES="g++ cmake make libboost-program-options-dev liblog4cplus-dev libgaviotatb-dev libbenchmark-dev scid-data"
+BUILD_WHY="the Release build (compiler, CMake, the libraries zorv links, the endgame tables' among them, Google Benchmark for its profile run, scid-data's openings for the book)"
 # The native tests: GoogleTest; clang for the ThreadSanitizer and fuzz
 # builds; clang-format for the layout check; groff for the manual page test;
 # xboard on a virtual display, fairymax and the polyglot adapter for the
 # games; phalanx, stockfish and gnuchess-book for the matches and the perft
-# comparison of bench/.
-CHECK_PACKAGES="libgtest-dev clang clang-format groff xboard xvfb fairymax polyglot phalanx stockfish gnuchess-book"
-CHECK_WHY="the tests (GoogleTest, clang for the sanitizer and fuzz builds, clang-format, groff for the manual page, xboard under Xvfb with fairymax, polyglot, phalanx, stockfish and gnuchess-book for the games and matches)"
+# comparison of bench/; Debian's 3-man endgame tables, which the tablebase
+# tests read.
+CHECK_PACKAGES="libgtest-dev clang clang-format groff gaviotatb xboard xvfb fairymax polyglot phalanx stockfish gnuchess-book"
+CHECK_WHY="the tests (GoogleTest, clang for the sanitizer and fuzz builds, clang-format, groff for the manual page, gaviotatb's 3-man endgame tables, xboard under Xvfb with fairymax, polyglot, phalanx, stockfish and gnuchess-book for the games and matches)"
 # The Debian package: its build tools, lintian, which checks it, and what
-# the tests it runs at build time need (GoogleTest, groff).
-DEB_PACKAGES="debhelper dpkg-dev lintian libgtest-dev groff"
-DEB_WHY="the Debian package (debhelper and dpkg-dev build it, lintian checks it, GoogleTest and groff run its tests)"
+# the tests it runs at build time need (GoogleTest, groff, the 3-man tables).
+DEB_PACKAGES="debhelper dpkg-dev lintian libgtest-dev groff gaviotatb"
+DEB_WHY="the Debian package (debhelper and dpkg-dev build it, lintian checks it, GoogleTest, groff and gaviotatb's tables run its tests)"
 # The 32-bit build: the cross compiler and the i386 copies of the libraries.
 I386_PACKAGES="g++-i686-linux-gnu libboost-program-options-dev:i386 liblog4cplus-dev:i386 libgtest-dev:i386 libbenchmark-dev:i386"
 I386_WHY="the 32-bit build (the i686 cross compiler and the i386 libraries it links)"

@@ -15,6 +15,7 @@
 #include "movegen.h"
 #include "moveprocess.h"
 #include "openbook.h"
+#include "tablebases.h"
 #include "timecontrol.h"
 #include "transpositiontable.h"
 #include "xboard.h"
@@ -70,8 +71,8 @@ void sendInfoString(const std::string& text) { send("info string " + text); }
 // A score in centipawns, or the distance to mate in moves (negative when the
 // side to move is the one mated).
 std::string scoreText(int score) {
-    if (score > FOUND_MATE_SCORE) return "mate " + std::to_string((MATE_SCORE - score + 1) / 2);
-    if (score < -FOUND_MATE_SCORE) return "mate -" + std::to_string((MATE_SCORE + score + 1) / 2);
+    if (score > LONGEST_MATE_SCORE) return "mate " + std::to_string((MATE_SCORE - score + 1) / 2);
+    if (score < -LONGEST_MATE_SCORE) return "mate -" + std::to_string((MATE_SCORE + score + 1) / 2);
     return "cp " + std::to_string(score);
 }
 
@@ -183,6 +184,11 @@ void UciModule::commandUci() {
          std::to_string(MIN_SEARCH_LINES) + " max " + std::to_string(MAX_SEARCH_LINES));
     send(std::string("option name ") + CLEAR_HASH_OPTION + " type button");
     send(std::string("option name ") + ANALYSE_MODE_OPTION + " type check default false");
+    send(std::string("option name ") + TABLEBASE_PATH_OPTION + " type string default " +
+         (tablebasePath().empty() ? std::string("<empty>") : tablebasePath()));
+    send(std::string("option name ") + TABLEBASE_CACHE_OPTION + " type spin default " +
+         std::to_string(tablebaseCacheMegabytes()) + " min " + std::to_string(MIN_TABLEBASE_CACHE_MEGABYTES) + " max " +
+         std::to_string(MAX_TABLEBASE_CACHE_MEGABYTES));
     // Tells the GUI that "go ponder" is welcome; pondering is the GUI's to ask for.
     send("option name Ponder type check default false");
     send("uciok");
@@ -256,6 +262,10 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
     } else if (name == lowerCase(CLEAR_HASH_OPTION)) {
         transpositionTable.clear();
         modernTable.clear();
+    } else if (name == lowerCase(TABLEBASE_PATH_OPTION)) {
+        sendInfoString(setUpTablebases(value == "<empty>" ? std::string() : value, tablebaseCacheMegabytes()));
+    } else if (name == lowerCase(TABLEBASE_CACHE_OPTION)) {
+        setTablebaseCache(value);
     } else if (name == lowerCase(ANALYSE_MODE_OPTION)) {
         if (value == "true" || value == "false") analyseMode = value == "true";
         else sendInfoString(std::string(ANALYSE_MODE_OPTION) + " takes true or false, not " + value);
@@ -300,6 +310,19 @@ void UciModule::setHash(const std::string& value) {
     if (!transpositionTable.resize((int)megabytes))
         sendInfoString("cannot allocate a hash table of " + std::to_string(megabytes) + " MB, kept the one of " +
                        std::to_string(transpositionTable.megabytes()) + " MB");
+}
+
+// The tables are set up again with the new cache (between searches, as
+// every option).
+void UciModule::setTablebaseCache(const std::string& value) {
+    long long megabytes;
+    if (parseNumber(value, megabytes) && megabytes >= MIN_TABLEBASE_CACHE_MEGABYTES &&
+        megabytes <= MAX_TABLEBASE_CACHE_MEGABYTES)
+        sendInfoString(setUpTablebases(tablebasePath(), (int)megabytes));
+    else
+        sendInfoString(std::string(TABLEBASE_CACHE_OPTION) + " takes a whole number from " +
+                       std::to_string(MIN_TABLEBASE_CACHE_MEGABYTES) + " to " +
+                       std::to_string(MAX_TABLEBASE_CACHE_MEGABYTES) + ", not " + value);
 }
 
 void UciModule::setThreads(const std::string& value) {

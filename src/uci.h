@@ -98,6 +98,7 @@ private:
     void setMoveOverhead(const std::string& value);
     void setHash(const std::string& value);
     void setThreads(const std::string& value);
+    void setTablebaseCache(const std::string& value);
     void setSearch(const std::string& value);
     void setLines(const std::string& value);
 };

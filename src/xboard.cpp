@@ -16,6 +16,7 @@
 #include "movegen.h"
 #include "moveprocess.h"
 #include "search.h"
+#include "tablebases.h"
 #include "timecontrol.h"
 #include "transpositiontable.h"
 
@@ -313,6 +314,9 @@ void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << SEARCH_OPTION << " -combo " << searchChoices(search) << "\"" << std::endl;
     std::cout << "feature option=\"" << LINES_OPTION << " -spin " << analysisLines << " " << MIN_SEARCH_LINES << " "
               << MAX_SEARCH_LINES << "\"" << std::endl;
+    std::cout << "feature option=\"" << TABLEBASE_PATH_OPTION << " -path " << tablebasePath() << "\"" << std::endl;
+    std::cout << "feature option=\"" << TABLEBASE_CACHE_OPTION << " -spin " << tablebaseCacheMegabytes() << " "
+              << MIN_TABLEBASE_CACHE_MEGABYTES << " " << MAX_TABLEBASE_CACHE_MEGABYTES << "\"" << std::endl;
     std::cout << "feature "
               << "myname=\"zorv " ZORV_VERSION "\" "
               << "setboard=1 "
@@ -453,7 +457,8 @@ void XboardModule::protocolOption(const std::string& line) {
     std::string setting = afterFirstBlank(line);
     size_t equals = setting.find('=');
     std::string name = setting.substr(0, equals);
-    if (name != MOVE_OVERHEAD_OPTION && name != SEARCH_OPTION && name != LINES_OPTION) {
+    if (name != MOVE_OVERHEAD_OPTION && name != SEARCH_OPTION && name != LINES_OPTION &&
+        name != TABLEBASE_PATH_OPTION && name != TABLEBASE_CACHE_OPTION) {
         std::cout << "Error (unknown option): " << commandExcerpt(name) << std::endl;
         return;
     }
@@ -462,8 +467,24 @@ void XboardModule::protocolOption(const std::string& line) {
     if (equals == std::string::npos) taken = false;
     else if (name == SEARCH_OPTION) taken = parseSearchKind(value, search);
     else if (name == LINES_OPTION) taken = setAnalysisLines(value);
+    else if (name == TABLEBASE_PATH_OPTION) taken = setTablebases(value, tablebaseCacheMegabytes());
+    else if (name == TABLEBASE_CACHE_OPTION) taken = setTablebaseCache(value);
     else taken = setMoveOverhead(value);
     if (!taken) std::cout << "Error (bad option value): " << commandExcerpt(line) << std::endl;
+}
+
+// The tables are set up anew; standard error tells what the search has.
+bool XboardModule::setTablebases(const std::string& path, int cacheMegabytes) {
+    std::cerr << setUpTablebases(path, cacheMegabytes) << std::endl;
+    return true;
+}
+
+bool XboardModule::setTablebaseCache(const std::string& value) {
+    int megabytes = 0;
+    if (!readNonNegativeWholeNumber(value, megabytes) || megabytes < MIN_TABLEBASE_CACHE_MEGABYTES ||
+        megabytes > MAX_TABLEBASE_CACHE_MEGABYTES)
+        return false;
+    return setTablebases(tablebasePath(), megabytes);
 }
 
 bool XboardModule::setAnalysisLines(const std::string& value) {

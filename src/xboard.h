@@ -122,6 +122,8 @@ private:
     bool setMoveOverhead(const std::string& value);
     // A MultiPV option value; false when it is not one.
     bool setAnalysisLines(const std::string& value);
+    bool setTablebases(const std::string& path, int cacheMegabytes);
+    bool setTablebaseCache(const std::string& value);
     // Plays the interface's move on the game; false when it is refused.
     bool playOpponentMove(const std::string& line);
     // The search for the engine's move, listening to the interface meanwhile.

@@ -27,6 +27,8 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name MultiPV type spin default 1 min 1 max 256\n"
                               "option name Clear Hash type button\n"
                               "option name UCI_AnalyseMode type check default false\n"
+                              "option name GaviotaTbPath type string default <empty>\n"
+                              "option name GaviotaTbCache type spin default 32 min 1 max 1024\n"
                               "option name Ponder type check default false\n"
                               "uciok\n";
 // An iteration's line; a score outside the window (a bound) may come without one.
