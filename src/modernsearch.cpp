@@ -15,6 +15,7 @@
 #include "searchlines.h"
 #include "searchreport.h"
 #include "searchthreads.h"
+#include "tablebases.h"
 #include "transpositiontable.h"
 
 namespace {
@@ -305,6 +306,12 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     if (hit && !pvNode && entry.depth >= depth && boundSettles(entry, tableScore, alpha, beta)) {
         t.stats.hashHits++;
         return tableScore;
+    }
+    // The endgame tables' verdict settles a node they hold.
+    int tablebaseValue;
+    if (!root && tablebaseScore(board, ply, tablebaseValue)) {
+        t.table->store(key, 0, scoreToTable(tablebaseValue, ply), depth, EXACT_SCORE);
+        return tablebaseValue;
     }
     Move tableMove = root && t.rootFirst ? t.rootFirst : entry.move;
 
@@ -621,6 +628,8 @@ bool readyTable(ModernTable& table, const search_options& options) {
 }  // namespace
 
 Move modernSearch(ChessBoard* board, search_options* options, search_statistics* statistics) {
+    // A root the endgame tables hold is answered from them.
+    if (Move tablebaseMove = tablebaseRootMove(board, options, statistics)) return tablebaseMove;
     timeval searchStart;
     getCurrentTime(&searchStart);
     std::unique_ptr<ModernTable> ownTable;

@@ -169,5 +169,8 @@ const int INFINITE_SCORE = 2147483647;
 // A side mated p plies below the root scores p - MATE_SCORE; a root score
 // above FOUND_MATE_SCORE is a mate found for the side to move.
 const int FOUND_MATE_SCORE = MATE_SCORE - 50;
+// A reported score beyond this is a mate too: the endgame tables know mates
+// longer than any search sees.
+const int LONGEST_MATE_SCORE = MATE_SCORE - 500;
 // An evaluation beyond MATE_BOUND is a mate on the board.
 const int MATE_BOUND = MATE_SCORE - 1000;

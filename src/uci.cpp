@@ -17,6 +17,7 @@
 #include "movegen.h"
 #include "moveprocess.h"
 #include "openbook.h"
+#include "tablebases.h"
 #include "timecontrol.h"
 #include "transpositiontable.h"
 #include "xboard.h"
@@ -72,8 +73,8 @@ void sendInfoString(const std::string& text) { send("info string " + text); }
 // A score in centipawns, or the distance to mate in moves (negative when the
 // side to move is the one mated).
 std::string scoreText(int score) {
-    if (score > FOUND_MATE_SCORE) return "mate " + std::to_string((MATE_SCORE - score + 1) / 2);
-    if (score < -FOUND_MATE_SCORE) return "mate -" + std::to_string((MATE_SCORE + score + 1) / 2);
+    if (score > LONGEST_MATE_SCORE) return "mate " + std::to_string((MATE_SCORE - score + 1) / 2);
+    if (score < -LONGEST_MATE_SCORE) return "mate -" + std::to_string((MATE_SCORE + score + 1) / 2);
     return "cp " + std::to_string(score);
 }
 
@@ -114,6 +115,7 @@ UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, 
       stopRequested(false),
       quitRequested(false),
       waitsForStop(false),
+      waitsForStopAfterHit(false),
       pondering(false),
       ponderHitSeconds(0) {
     loadBoardFromFEN(board.get(), START_POSITION);
@@ -187,6 +189,11 @@ void UciModule::commandUci() {
          std::to_string(MIN_SEARCH_LINES) + " max " + std::to_string(MAX_SEARCH_LINES));
     send(std::string("option name ") + CLEAR_HASH_OPTION + " type button");
     send(std::string("option name ") + ANALYSE_MODE_OPTION + " type check default false");
+    send(std::string("option name ") + TABLEBASE_PATH_OPTION + " type string default " +
+         (tablebasePath().empty() ? std::string("<empty>") : tablebasePath()));
+    send(std::string("option name ") + TABLEBASE_CACHE_OPTION + " type spin default " +
+         std::to_string(tablebaseCacheMegabytes()) + " min " + std::to_string(MIN_TABLEBASE_CACHE_MEGABYTES) + " max " +
+         std::to_string(MAX_TABLEBASE_CACHE_MEGABYTES));
     // Tells the GUI that "go ponder" is welcome; pondering is the GUI's to ask for.
     send("option name Ponder type check default false");
     sendStrengthOptions();
@@ -271,6 +278,10 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
     } else if (name == lowerCase(CLEAR_HASH_OPTION)) {
         transpositionTable.clear();
         modernTable.clear();
+    } else if (name == lowerCase(TABLEBASE_PATH_OPTION)) {
+        sendInfoString(setUpTablebases(value == "<empty>" ? std::string() : value, tablebaseCacheMegabytes()));
+    } else if (name == lowerCase(TABLEBASE_CACHE_OPTION)) {
+        setTablebaseCache(value);
     } else if (name == lowerCase(ANALYSE_MODE_OPTION)) {
         if (value == "true" || value == "false") analyseMode = value == "true";
         else sendInfoString(std::string(ANALYSE_MODE_OPTION) + " takes true or false, not " + value);
@@ -315,6 +326,19 @@ void UciModule::setHash(const std::string& value) {
     if (!transpositionTable.resize((int)megabytes))
         sendInfoString("cannot allocate a hash table of " + std::to_string(megabytes) + " MB, kept the one of " +
                        std::to_string(transpositionTable.megabytes()) + " MB");
+}
+
+// The tables are set up again with the new cache (between searches, as
+// every option).
+void UciModule::setTablebaseCache(const std::string& value) {
+    long long megabytes;
+    if (parseNumber(value, megabytes) && megabytes >= MIN_TABLEBASE_CACHE_MEGABYTES &&
+        megabytes <= MAX_TABLEBASE_CACHE_MEGABYTES)
+        sendInfoString(setUpTablebases(tablebasePath(), (int)megabytes));
+    else
+        sendInfoString(std::string(TABLEBASE_CACHE_OPTION) + " takes a whole number from " +
+                       std::to_string(MIN_TABLEBASE_CACHE_MEGABYTES) + " to " +
+                       std::to_string(MAX_TABLEBASE_CACHE_MEGABYTES) + ", not " + value);
 }
 
 void UciModule::setThreads(const std::string& value) {
@@ -378,11 +402,14 @@ void UciModule::commandGo(const std::vector<std::string>& words) {
     stopRequested = quitRequested = false;
     bool timed = limits.moveTime || limits.whiteTime || limits.blackTime;
     bool bounded = timed || limits.depth > 0 || limits.nodes > 0 || limits.mate > 0;
-    // A search that nothing bounds would never end on its own: it runs until
-    // "stop", and so does a ponder search until "ponderhit" or "stop".
-    waitsForStop = limits.infinite || limits.ponder || !bounded;
+    // An infinite search, and one that nothing bounds (it would never end on
+    // its own), runs until "stop"; a ponder search until "ponderhit" or
+    // "stop", and after the hit as its "go" says without "ponder": an
+    // infinite one still until "stop", a mate found or not.
+    waitsForStopAfterHit = limits.infinite || !bounded;
+    waitsForStop = waitsForStopAfterHit || limits.ponder;
     pondering = limits.ponder;
-    ponderHitSeconds = timed ? plannedSeconds(limits) : NO_TIME_LIMIT;
+    ponderHitSeconds = timed && !limits.infinite ? plannedSeconds(limits) : NO_TIME_LIMIT;
     reportedMove = reportedReply = 0;
     // The book knows no limits on the root's moves, and analysis wants the search.
     bool bookAllowed = ownBook && !analyseMode && limits.searchMoves.empty() && limits.mate == 0;
@@ -543,7 +570,7 @@ bool UciModule::answerDuringSearch(const std::string* line, search_info* info, s
         if (pondering) {
             // The move pondered on was played: from now on the clock counts.
             pondering = false;
-            waitsForStop = false;
+            waitsForStop = waitsForStopAfterHit;
             startSearchClock(*options, getSecondsSinceSearchStarted(info), ponderHitSeconds);
         }
     } else if (command == "debug") {
@@ -555,7 +582,8 @@ bool UciModule::answerDuringSearch(const std::string* line, search_info* info, s
 }
 
 // An infinite or ponder search that ended on its own keeps its move until the
-// GUI asks for it.
+// GUI asks for it: "stop", or the hit of a ponder search that does not wait
+// for "stop" after it.
 void UciModule::waitForStop() {
     std::string line;
     while (readCommandLine(std::cin, line)) {
@@ -565,7 +593,13 @@ void UciModule::waitForStop() {
         }
         std::vector<std::string> words = splitWords(line);
         if (words.empty()) continue;
-        if (words[0] == "stop" || words[0] == "ponderhit") return;
+        if (words[0] == "stop") return;
+        if (words[0] == "ponderhit") {
+            if (!pondering) continue;
+            pondering = false;
+            if (!waitsForStopAfterHit) return;
+            continue;
+        }
         if (words[0] == "quit") break;
         if (words[0] == "isready") send("readyok");
         else if (words[0] == "debug") commandDebug(words);

@@ -78,6 +78,7 @@ private:
     bool stopRequested;
     bool quitRequested;
     bool waitsForStop;
+    bool waitsForStopAfterHit;
     bool pondering;
     float ponderHitSeconds;
 
@@ -104,6 +105,7 @@ private:
     void setMoveOverhead(const std::string& value);
     void setHash(const std::string& value);
     void setThreads(const std::string& value);
+    void setTablebaseCache(const std::string& value);
     void setSearch(const std::string& value);
     void setLines(const std::string& value);
     void sendStrengthOptions();

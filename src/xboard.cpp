@@ -17,6 +17,7 @@
 #include "movegen.h"
 #include "moveprocess.h"
 #include "search.h"
+#include "tablebases.h"
 #include "timecontrol.h"
 #include "transpositiontable.h"
 
@@ -316,6 +317,9 @@ void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << LINES_OPTION << " -spin " << analysisLines << " " << MIN_SEARCH_LINES << " "
               << MAX_SEARCH_LINES << "\"" << std::endl;
     sendStrengthFeatures();
+    std::cout << "feature option=\"" << TABLEBASE_PATH_OPTION << " -path " << tablebasePath() << "\"" << std::endl;
+    std::cout << "feature option=\"" << TABLEBASE_CACHE_OPTION << " -spin " << tablebaseCacheMegabytes() << " "
+              << MIN_TABLEBASE_CACHE_MEGABYTES << " " << MAX_TABLEBASE_CACHE_MEGABYTES << "\"" << std::endl;
     std::cout << "feature "
               << "myname=\"zorv " ZORV_VERSION "\" "
               << "setboard=1 "
@@ -456,7 +460,8 @@ void XboardModule::protocolOption(const std::string& line) {
     size_t equals = setting.find('=');
     std::string name = setting.substr(0, equals);
     if (name != MOVE_OVERHEAD_OPTION && name != SEARCH_OPTION && name != LINES_OPTION && name != SKILL_LEVEL_OPTION &&
-        name != LIMIT_STRENGTH_OPTION && name != STRENGTH_ELO_OPTION) {
+        name != LIMIT_STRENGTH_OPTION && name != STRENGTH_ELO_OPTION && name != TABLEBASE_PATH_OPTION &&
+        name != TABLEBASE_CACHE_OPTION) {
         std::cout << "Error (unknown option): " << commandExcerpt(name) << std::endl;
         return;
     }
@@ -466,8 +471,24 @@ void XboardModule::protocolOption(const std::string& line) {
     else if (name == SEARCH_OPTION) taken = parseSearchKind(value, search);
     else if (name == LINES_OPTION) taken = setAnalysisLines(value);
     else if (name == MOVE_OVERHEAD_OPTION) taken = setMoveOverhead(value);
+    else if (name == TABLEBASE_PATH_OPTION) taken = setTablebases(value, tablebaseCacheMegabytes());
+    else if (name == TABLEBASE_CACHE_OPTION) taken = setTablebaseCache(value);
     else taken = setStrengthOption(name, value);
     if (!taken) std::cout << "Error (bad option value): " << commandExcerpt(line) << std::endl;
+}
+
+// The tables are set up anew; standard error tells what the search has.
+bool XboardModule::setTablebases(const std::string& path, int cacheMegabytes) {
+    std::cerr << setUpTablebases(path, cacheMegabytes) << std::endl;
+    return true;
+}
+
+bool XboardModule::setTablebaseCache(const std::string& value) {
+    int megabytes = 0;
+    if (!readNonNegativeWholeNumber(value, megabytes) || megabytes < MIN_TABLEBASE_CACHE_MEGABYTES ||
+        megabytes > MAX_TABLEBASE_CACHE_MEGABYTES)
+        return false;
+    return setTablebases(tablebasePath(), megabytes);
 }
 
 bool XboardModule::setAnalysisLines(const std::string& value) {

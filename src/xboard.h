@@ -133,6 +133,8 @@ private:
     // A strength option's value; false when it is not one.
     bool setStrengthOption(const std::string& name, const std::string& value);
     bool setStrengthSpin(const char* option, int low, int high, int& setting, const std::string& value);
+    bool setTablebases(const std::string& path, int cacheMegabytes);
+    bool setTablebaseCache(const std::string& value);
     // Plays the interface's move on the game; false when it is refused.
     bool playOpponentMove(const std::string& line);
     // The search for the engine's move, listening to the interface meanwhile.

@@ -10,6 +10,7 @@
 #include "eval.h"
 #include "openbook.h"
 #include "perft.h"
+#include "tablebases.h"
 #include "tactics.h"
 #include "timecontrol.h"
 #include "transpositiontable.h"
@@ -67,7 +68,9 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("hash", po::value<int>()->notifier(checkHash), "Megabytes of the transposition table (default 32)")
         ("threads", po::value<int>()->default_value(1)->notifier(checkThreads), "Threads of each search")
         ("search", po::value<std::string>()->default_value(CLASSIC_SEARCH_NAME)->notifier(checkSearch),
-         "The search: classic (the default) or modern (stronger)");
+         "The search: classic (the default) or modern (stronger)")
+        ("gtb-path", po::value<std::string>(),
+         "Folders of the Gaviota endgame tables, separated by ':' (empty for none)");
     po::options_description shared("Shared Options", LINE_LENGTH, MIN_DESCRIPTION);
     shared.add_options()
         ("fen", po::value<std::string>(), "Specify FEN on command line")
@@ -119,8 +122,16 @@ static SearchKind chosenSearch(const po::variables_map& vm) {
     return kind;
 }
 
+// The endgame tables of --gtb-path, else Debian's when installed; one line on
+// standard error tells what the search has.
+static void setUpTablebasesOf(const po::variables_map& vm) {
+    std::string path = vm.count("gtb-path") ? vm["gtb-path"].as<std::string>() : defaultTablebasePath();
+    std::cerr << setUpTablebases(path, DEFAULT_TABLEBASE_CACHE_MEGABYTES) << std::endl;
+}
+
 static int runTactics(const po::variables_map& vm, const po::options_description& all, int timeout) {
     setupLogging("zorv.tactics.log");
+    if (vm.count("file") || vm.count("fen")) setUpTablebasesOf(vm);
     int threads = vm["threads"].as<int>();
     SearchKind search = chosenSearch(vm);
     if (vm.count("file")) {
@@ -179,6 +190,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
     const po::variable_value& bookOption = vm["book"];
     std::string book = locateOpeningBook(bookOption.as<std::string>(), !bookOption.defaulted());
     loadOpeningBook(book);
+    setUpTablebasesOf(vm);
     int moveOverhead = vm.count("move-overhead") ? vm["move-overhead"].as<int>() : DEFAULT_MOVE_OVERHEAD_MILLISECONDS;
     return runProtocol(book, moveOverhead, vm["threads"].as<int>(), chosenSearch(vm));
 }

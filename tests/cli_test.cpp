@@ -21,6 +21,8 @@ const char* const USAGE =
     "  --threads arg (=1)       Threads of each search\n"
     "  --search arg (=classic)  The search: classic (the default) or modern \n"
     "                           (stronger)\n"
+    "  --gtb-path arg           Folders of the Gaviota endgame tables, separated by \n"
+    "                           ':' (empty for none)\n"
     "\n"
     "Shared Options:\n"
     "  --fen arg                Specify FEN on command line\n"

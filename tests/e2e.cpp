@@ -1,5 +1,7 @@
 #include "e2e.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -163,14 +165,24 @@ const std::string& engineWithoutDefaultBook() {
     return path;
 }
 
+std::vector<std::string> withTablebasePath(const std::vector<std::string>& args) {
+    bool named = std::any_of(args.begin(), args.end(),
+                             [](const std::string& arg) { return arg.compare(0, 10, "--gtb-path") == 0; });
+    if (named) return args;
+    std::vector<std::string> withPath{"--gtb-path", ""};
+    withPath.insert(withPath.end(), args.begin(), args.end());
+    return withPath;
+}
+
 EngineRun runEngine(const std::vector<std::string>& args, const std::string& input, const std::string& workDir) {
-    return runProgram(engineWithoutDefaultBook(), args, input, workDir);
+    return runProgram(engineWithoutDefaultBook(), withTablebasePath(args), input, workDir);
 }
 
 EngineRun runEngineInSmallAddressSpace(const std::vector<std::string>& args, const std::string& input) {
     if (sizeof(void*) == 4) return runEngine(args, input);
     std::vector<std::string> limited{"--as=1073741824", engineWithoutDefaultBook()};
-    limited.insert(limited.end(), args.begin(), args.end());
+    std::vector<std::string> engineArgs = withTablebasePath(args);
+    limited.insert(limited.end(), engineArgs.begin(), engineArgs.end());
     return runProgram("/usr/bin/prlimit", limited, input);
 }
 
@@ -185,7 +197,7 @@ EngineRun runProgram(const std::string& binary, const std::vector<std::string>& 
 
 EngineRun runEngineSession(const std::vector<std::string>& args, const std::vector<SessionStep>& steps) {
     EngineRun run{"", "", -1, makeTempDir()};
-    EngineProcess engine = startProgram(engineWithoutDefaultBook(), args, run.workDir);
+    EngineProcess engine = startProgram(engineWithoutDefaultBook(), withTablebasePath(args), run.workDir);
     for (const SessionStep& step : steps) {
         size_t from = run.out.size();
         pump(

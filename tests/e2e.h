@@ -16,6 +16,11 @@ struct EngineRun {
 // writes beside it (removed when the test process ends).
 const std::string& engineWithoutDefaultBook();
 
+// The arguments with "--gtb-path" "" (no endgame tables) in front, unless they
+// name the tables' path themselves: the runs below pass them so, and so play
+// as they would on a machine without tables.
+std::vector<std::string> withTablebasePath(const std::vector<std::string>& args);
+
 // `input` is written to the engine's standard input, which is then closed.
 // The engine runs as engineWithoutDefaultBook().
 EngineRun runEngine(const std::vector<std::string>& args, const std::string& input = "",

@@ -28,6 +28,8 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name MultiPV type spin default 1 min 1 max 256\n"
                               "option name Clear Hash type button\n"
                               "option name UCI_AnalyseMode type check default false\n"
+                              "option name GaviotaTbPath type string default <empty>\n"
+                              "option name GaviotaTbCache type spin default 32 min 1 max 1024\n"
                               "option name Ponder type check default false\n"
                               "option name Skill Level type spin default 20 min 0 max 20\n"
                               "option name UCI_LimitStrength type check default false\n"
@@ -588,6 +590,37 @@ TEST(UciSession, GoMateFindsTheMate) {
         checkSearchReport(none.out);
         // Deep enough to have seen a mate in two: 3 plies, and the modern search 4 more.
         EXPECT_EQ(reportedLines(none.out).back().depth, std::string(search) == "classic" ? 3 : 7) << none.out;
+    }
+}
+
+// "go ponder infinite" after "ponderhit" is "go infinite": its search ends
+// by itself at the mate it finds after the hit (a mate in 5 or 7, at depth 8
+// or more), and bestmove still waits for "stop", as does a hit that comes
+// after the search has ended. Two seconds of silence show the search over;
+// the time-outs keep a failure from waiting for ever.
+TEST(UciSession, PonderInfiniteWaitsForStopAfterTheHit) {
+    const std::string mateInFive = "position fen 8/8/4k3/8/8/8/1R6/R5K1 w - - 0 1\n";
+    const std::string mateInTwo = "position fen 7k/8/8/8/8/8/1R6/R5K1 w - - 0 1\n";
+    for (const char* search : SEARCHES) {
+        SCOPED_TRACE(search);
+        std::string setup = "setoption name Search value " + std::string(search) + "\n";
+        EngineRun hitFirst = uciSession({{setup + mateInFive + "go ponder infinite\n", "info depth 2 "},
+                                         {"ponderhit\n", "score mate "},
+                                         {"", "bestmove", 2},
+                                         {"isready\n", "readyok", 30},
+                                         {"stop\n", "bestmove", 30}});
+        EngineRun mateFirst = uciSession({{setup + mateInTwo + "go ponder infinite\n", "score mate 2"},
+                                          {"", "bestmove", 2},
+                                          {"ponderhit\n", "bestmove", 2},
+                                          {"isready\n", "readyok", 30},
+                                          {"stop\n", "bestmove", 30}});
+        for (const EngineRun* run : {&hitFirst, &mateFirst}) {
+            std::vector<std::string> all = lines(run->out);
+            ASSERT_GE(all.size(), 2u);
+            EXPECT_EQ(all[all.size() - 2], "readyok") << run->out;
+            EXPECT_EQ(linesStartingWith(run->out, "bestmove ").size(), 1u) << run->out;
+            EXPECT_EQ(all.back().compare(0, 9, "bestmove "), 0) << run->out;
+        }
     }
 }
 

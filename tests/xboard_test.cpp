@@ -27,6 +27,8 @@ const char* const FEATURES =
     "feature option=\"Skill Level -spin 20 0 20\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
     "feature option=\"UCI_Elo -spin 2200 1000 2200\"\n"
+    "feature option=\"GaviotaTbPath -path \"\n"
+    "feature option=\"GaviotaTbCache -spin 32 1 1024\"\n"
     "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 exclude=1 sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";

@@ -18,6 +18,7 @@ MIDDLEGAME="r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 8"
 # One search to a fixed depth over UCI, told to quit only once it has
 # answered (quit would end it early): its iterations without times and
 # speeds, and without the scores outside the window, told only after a second.
+# Neither build reads endgame tables (the 32-bit one has none).
 searchToDepth() {
     local zorv=$1 search=$2 depth=$3 fen=$4
     {
@@ -25,7 +26,7 @@ searchToDepth() {
         printf 'position fen %s\ngo depth %s\n' "$fen" "$depth"
         for _ in $(seq 1 1200); do grep -q '^bestmove' "$work/search" 2>/dev/null && break; sleep 0.1; done
         printf 'quit\n'
-    } | "$zorv" --random 1 > "$work/search" 2>/dev/null
+    } | "$zorv" --random 1 --gtb-path "" > "$work/search" 2>/dev/null
     grep -E '^(info depth|bestmove)' "$work/search" | grep -vE 'lowerbound|upperbound' | sed -E "s/ time [0-9]+//; s/ nps [0-9]+//; s|^|$search $fen: |"
     rm -f "$work/search"
 }
