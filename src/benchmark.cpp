@@ -10,6 +10,7 @@
 #include "move.h"
 #include "moderntable.h"
 #include "search.h"
+#include "tablebases.h"
 
 namespace {
 
@@ -108,9 +109,26 @@ HashKeys benchHashKeys() {
     return bench;
 }
 
+// The bench searches without endgame tables, so that its count does not
+// depend on the tables installed; those of the session come back afterwards.
+class TablebasesSetAside {
+public:
+    TablebasesSetAside() : path(tablebasePath()), cacheMegabytes(tablebaseCacheMegabytes()) {
+        if (!path.empty()) setUpTablebases("", cacheMegabytes);
+    }
+    ~TablebasesSetAside() {
+        if (!path.empty()) setUpTablebases(path, cacheMegabytes);
+    }
+
+private:
+    std::string path;
+    int cacheMegabytes;
+};
+
 }  // namespace
 
 BenchResult runBench(int depth, std::ostream& progress) {
+    TablebasesSetAside noTablebases;
     HashKeys session = hashKeysInUse();
     useHashKeys(benchHashKeys());
     BenchResult result;
