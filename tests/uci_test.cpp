@@ -614,10 +614,11 @@ TEST(UciSession, PonderInfiniteWaitsForStopAfterTheHit) {
                                           {"ponderhit\n", "bestmove", 2},
                                           {"isready\n", "readyok", 30},
                                           {"stop\n", "bestmove", 30}});
+        // A slow build may still report an iteration between readyok and stop.
         for (const EngineRun* run : {&hitFirst, &mateFirst}) {
             std::vector<std::string> all = lines(run->out);
             ASSERT_GE(all.size(), 2u);
-            EXPECT_EQ(all[all.size() - 2], "readyok") << run->out;
+            EXPECT_LT(run->out.find("readyok"), run->out.find("bestmove ")) << run->out;
             EXPECT_EQ(linesStartingWith(run->out, "bestmove ").size(), 1u) << run->out;
             EXPECT_EQ(all.back().compare(0, 9, "bestmove "), 0) << run->out;
         }
