@@ -907,6 +907,8 @@ TEST(XboardStrength, OptionsAreTakenClampedAndReported) {
               "feature option=\"Skill Level -spin 4 0 20\"\n"
               "feature option=\"UCI_LimitStrength -check 1\"\n"
               "feature option=\"UCI_Elo -spin 1000 1000 2200\"\n"
+              "feature option=\"GaviotaTbPath -path \"\n"
+              "feature option=\"GaviotaTbCache -spin 32 1 1024\"\n"
               "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 exclude=1 sigint=0 sigterm=0 done=1 \n");
 }
 
