@@ -221,13 +221,15 @@ gui_second_engine_speaks_uci() {
 # flags itself, checks every move for legality and writes every game to the
 # PGN file. Between the games of a match xboard waits GUI_MATCH_PAUSE
 # milliseconds (-matchPause) after a game that ended normally, besides waiting
-# for every engine that takes "ping" to answer it.
+# for every engine that takes "ping" to answer it. The engines get "memory 64":
+# xboard's default adds a 4 MB table cache to its 64 MB of hash, and fairymax
+# crashes on a size that is not a power of two (after 1. d4, for one).
 gui_start_xboard() {
     local xboard pin=()
     xboard=$(gui_find_tool xboard)
     [ -z "${GUI_CPU:-}" ] || pin=(taskset -c "$GUI_CPU")
     local common=(
-        -matchPause "$GUI_MATCH_PAUSE"
+        -matchPause "$GUI_MATCH_PAUSE" -defaultHashSize 64 -defaultCacheSizeEGTB 0
         -animateMoving false -ponderNextMove "$GUI_PONDER" -autoCallFlag true -testLegality true
         -saveGameFile "$PGN"
         -debugMode true -nameOfDebugFile "$DEBUG_LOG"
