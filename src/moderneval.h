@@ -1,0 +1,46 @@
+// The modern search's evaluation: tapered middlegame and endgame terms with
+// learned weights, a scale for drawish endings, and the pawn-and-king hash of
+// the terms that depend on pawns and kings alone.
+#pragma once
+
+#include <ostream>
+
+#include "board.h"
+#include "modernweights.h"
+
+// The phase: MODERN_PHASE_MAX with all pieces on the board, 0 with kings and
+// pawns alone.
+const int MODERN_PHASE_MAX = 24;
+// The endgame scale: MODERN_SCALE_NORMAL leaves the endgame value whole; a
+// drawish ending scales it towards 0.
+const int MODERN_SCALE_NORMAL = 128;
+
+// What a search thread keeps for the evaluation (the pawn-and-king hash);
+// one per thread, allocated once.
+struct ModernEvalCache;
+
+// The evaluation from the side to move's view, in centipawns.
+int modernEvaluate(ChessBoard* board, ModernEvalCache* cache);
+
+// What the tuner reads of one position. The score from White's side is
+//   (mg * phase + eg * scale / MODERN_SCALE_NORMAL * (MODERN_PHASE_MAX - phase)) / MODERN_PHASE_MAX
+// with mg = sum over slots of MODERN_WEIGHTS[i].middlegame * coefficients[i]
+// + fixedMiddlegame, and eg likewise.
+struct ModernTrace {
+    // White's count of each slot minus Black's.
+    int coefficients[MODERN_WEIGHT_COUNT];
+    int phase;
+    int scale;
+    // The parts that are not linear in the weights, held fixed while tuning.
+    int fixedMiddlegame;
+    int fixedEndgame;
+    // The evaluation from White's side, as modernEvaluate computes it.
+    int whiteScore;
+};
+
+void traceModernEvaluation(ChessBoard* board, ModernTrace* trace);
+
+// The printout of --eval --search modern: the terms per side, middlegame and
+// endgame, the phase, the scale and the total; its last line is
+// "modern total: N" (centipawns, from White's side).
+void printModernEvaluation(ChessBoard* board, std::ostream& out);
