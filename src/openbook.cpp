@@ -202,6 +202,13 @@ static bool isPlayableBookMove(ChessBoard* board, Move move) {
     return MoveIsLegal(board, move) && isLegalMove(board, move);
 }
 
+std::vector<Coord> playableBookEntries(ChessBoard* board) {
+    std::vector<Coord> playable;
+    for (const Coord& entry : bookEntriesOf(board))
+        if (isPlayableBookMove(board, entry.move)) playable.push_back(entry);
+    return playable;
+}
+
 Move heaviestBookMove(ChessBoard* board) {
     Move heaviest = NO_MOVE;
     int heaviestWeight = -1;

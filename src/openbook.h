@@ -45,6 +45,8 @@ Move getMoveForPosition(ChessBoard* board);
 // draw (the first of equals); NO_MOVE when the book has none.
 Move heaviestBookMove(ChessBoard* board);
 
+// The book's entries of the position whose moves are legal there.
+std::vector<Coord> playableBookEntries(ChessBoard* board);
 // The text book's entries of a position key, in file order.
 std::vector<Coord> getBookEntries(u64 key);
 // The polyglot book's entries of the position, the moves as move words. When

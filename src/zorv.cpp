@@ -7,6 +7,7 @@
 #include "benchmark.h"
 #include "booklocation.h"
 #include "commonboards.h"
+#include "datagen.h"
 #include "eval.h"
 #include "openbook.h"
 #include "perft.h"
@@ -46,6 +47,16 @@ static void checkThreads(int threads) {
     if (threads < MIN_SEARCH_THREADS || threads > MAX_SEARCH_THREADS)
         throw po::error("the argument for option '--threads' must be from " + std::to_string(MIN_SEARCH_THREADS) +
                         " to " + std::to_string(MAX_SEARCH_THREADS));
+}
+
+static void checkGames(int games) {
+    if (games < 1) throw po::error("the argument for option '--games' must be at least 1");
+}
+
+static void checkDatagenNodes(int nodes) {
+    if (nodes < MIN_DATAGEN_NODES || nodes > MAX_DATAGEN_NODES)
+        throw po::error("the argument for option '--datagen-nodes' must be from " + std::to_string(MIN_DATAGEN_NODES) +
+                        " to " + std::to_string(MAX_DATAGEN_NODES));
 }
 
 static void checkSearch(const std::string& name) {
@@ -88,9 +99,15 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("verbose", po::bool_switch(&perft.verbose), "Output time for move generation, processing, and unprocessing")
         ("depth", po::value<int>(&perft.depth)->default_value(5), "Perft depth")
         ("divide", po::bool_switch(&perft.divide), "Output divide for each move?");
+    po::options_description datagen("Data Generation Options", LINE_LENGTH, MIN_DESCRIPTION);
+    datagen.add_options()
+        ("datagen", po::value<std::string>(), "Play games of the modern search against itself and write their quiet "
+         "positions to the file")
+        ("games", po::value<int>()->notifier(checkGames), "Games to play, --threads of them at once")
+        ("datagen-nodes", po::value<int>()->notifier(checkDatagenNodes), "Nodes of each move's search (default 5000)");
     // clang-format on
     po::options_description all(LINE_LENGTH, MIN_DESCRIPTION);
-    all.add(general).add(shared).add(tactics).add(perftOptions).add(evaluation);
+    all.add(general).add(shared).add(tactics).add(perftOptions).add(evaluation).add(datagen);
     return all;
 }
 
@@ -147,6 +164,24 @@ static int runTactics(const po::variables_map& vm, const po::options_description
     return 0;
 }
 
+// Self-play games written as training positions, with the default book's
+// openings when it is found; without endgame tables, so that the games do not
+// depend on the tables installed.
+static int runDatagen(const po::variables_map& vm) {
+    setupLogging("zorv.datagen.log");
+    const po::variable_value& bookOption = vm["book"];
+    loadOpeningBook(locateOpeningBook(bookOption.as<std::string>(), !bookOption.defaulted()));
+    DatagenSettings settings;
+    settings.fileName = vm["datagen"].as<std::string>();
+    settings.games = vm["games"].as<int>();
+    settings.threads = vm["threads"].as<int>();
+    settings.seed = randomSeed;
+    if (vm.count("datagen-nodes")) settings.nodes = vm["datagen-nodes"].as<int>();
+    DatagenModule module(settings);
+    module.run();
+    return module.completed() ? 0 : 1;
+}
+
 // Whether a line is the UCI greeting, blanks around it aside.
 static bool isUciGreeting(const std::string& line) {
     const char* const BLANKS = " \t\r";
@@ -186,6 +221,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
         module.run();
         return module.positionAccepted() ? 0 : 1;
     }
+    if (vm.count("datagen")) return runDatagen(vm);
     setupLogging("zorv.log");
     const po::variable_value& bookOption = vm["book"];
     std::string book = locateOpeningBook(bookOption.as<std::string>(), !bookOption.defaulted());
@@ -209,6 +245,7 @@ int main(int argc, char** argv) {
         positional.add(COMMAND_WORDS, -1);
         po::store(po::command_line_parser(argc, argv).options(accepted).positional(positional).run(), vm);
         po::notify(vm);
+        if (vm.count("datagen") && !vm.count("games")) throw po::error("the option '--datagen' needs '--games'");
     } catch (const po::error& e) {
         std::cerr << "zorv: " << e.what() << " (see --help)" << std::endl;
         return 2;

@@ -41,6 +41,12 @@ const char* const USAGE =
     "\n"
     "Evaluation Options:\n"
     "  --eval                   run board evaluation\n"
+    "\n"
+    "Data Generation Options:\n"
+    "  --datagen arg            Play games of the modern search against itself and \n"
+    "                           write their quiet positions to the file\n"
+    "  --games arg              Games to play, --threads of them at once\n"
+    "  --datagen-nodes arg      Nodes of each move's search (default 5000)\n"
     "\n";
 
 const char* const LOG_FILES[] = {"zorv.log", "zorv.tactics.log", "zorv.perft.log", "zorv.eval.log"};

@@ -1,0 +1,124 @@
+// The data generator: well-formed lines of quiet positions with their game's
+// result, the same file for the same command whatever the threads, and a
+// clear refusal of a command line it cannot run.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datagen.h"
+#include "e2e.h"
+#include "fixtures.h"
+#include "moderntable.h"
+
+namespace {
+
+// The smallest budget: the search looks at its node count only every few
+// thousand nodes, so the games are still real ones.
+const char* const TEST_NODES = "1";
+const std::string DEFAULT_BOOK = ZORV_DEFAULT_BOOK;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The FEN and the result of a line, after checking its form.
+void splitLine(const std::string& line, std::string& fen, std::string& result) {
+    static const std::regex form(R"(([^ ]+ [wb] [KQkq-]+ [a-h1-8-]+ \d+ \d+) (\[1\.0\]|\[0\.5\]|\[0\.0\]))");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, form)) << line;
+    fen = match[1];
+    result = match[2];
+}
+
+// The arguments of a small run writing `file`, with the default book when
+// the build has one.
+std::vector<std::string> datagenArgs(const std::string& file, const std::string& games, const std::string& threads) {
+    std::vector<std::string> args = {"--datagen", file, "--games",         games,     "--threads", threads,
+                                     "--random",  "7",  "--datagen-nodes", TEST_NODES};
+    if (fileExists(DEFAULT_BOOK)) args.insert(args.end(), {"--book", DEFAULT_BOOK});
+    return args;
+}
+
+}  // namespace
+
+TEST(Datagen, AGameGivesFewQuietPositionsWithOneResult) {
+    ModernTable table;
+    ASSERT_TRUE(table.resize(DATAGEN_TABLE_MEGABYTES));
+    for (int index : {0, 1}) {
+        DatagenGame game = playDatagenGame(11, index, 1, table);
+        std::vector<std::string> lines = linesOf(game.lines);
+        EXPECT_EQ((int)lines.size(), game.positions);
+        EXPECT_LE(game.positions, MAX_POSITIONS_PER_GAME);
+        std::set<std::string> results, fens;
+        for (const std::string& line : lines) {
+            std::string fen, result;
+            splitLine(line, fen, result);
+            std::unique_ptr<ChessBoard> board = loadBoard(fen);
+            EXPECT_FALSE(sideToMoveIsInCheck(board.get())) << fen;
+            results.insert(result);
+            fens.insert(fen);
+        }
+        EXPECT_LE(results.size(), 1u) << game.lines;
+        // The same game again, on a table that the first one filled.
+        EXPECT_EQ(playDatagenGame(11, index, 1, table).lines, game.lines);
+    }
+    EXPECT_NE(playDatagenGame(11, 0, 1, table).lines, playDatagenGame(12, 0, 1, table).lines);
+}
+
+TEST(Datagen, TheSameCommandWritesTheSameFileWithAnyThreads) {
+    std::string dir = makeTempDir();
+    std::string file = dir + "/games.txt";
+    std::ofstream(file) << "a line of an older run\n";  // replaced, not appended to
+    EngineRun first = runEngine(datagenArgs(file, "3", "2"));
+    ASSERT_EQ(first.status, 0) << first.err;
+    std::string written = readFile(file);
+    std::vector<std::string> lines = linesOf(written);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(lines.size(), 3u * MAX_POSITIONS_PER_GAME);
+    for (const std::string& line : lines) {
+        std::string fen, result;
+        splitLine(line, fen, result);
+    }
+    EXPECT_EQ(first.out.find("3 games, " + std::to_string(lines.size()) + " positions in "), 0u) << first.out;
+
+    EngineRun again = runEngine(datagenArgs(file, "3", "2"));
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(readFile(file), written);
+    EngineRun alone = runEngine(datagenArgs(file, "3", "1"));
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(readFile(file), written);
+}
+
+TEST(Datagen, RefusesACommandLineItCannotRun) {
+    std::string dir = makeTempDir();
+    std::string file = dir + "/games.txt";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--datagen", file}, 2, "the option '--datagen' needs '--games'"},
+        {{"--datagen", file, "--games", "0"}, 2, "'--games' must be at least 1"},
+        {{"--datagen", file, "--games", "x"}, 2, "'--games' is invalid"},
+        {{"--datagen", file, "--games", "1", "--threads", "0"}, 2, "'--threads' must be from 1"},
+        {{"--datagen", file, "--games", "1", "--datagen-nodes", "0"}, 2, "'--datagen-nodes' must be from 1"},
+        {{"--datagen", dir + "/missing/games.txt", "--games", "1"}, 1, "cannot write " + dir + "/missing/games.txt"},
+        {{"--datagen", dir, "--games", "1"}, 1, "cannot write " + dir},
+    };
+    for (const Case& c : cases) {
+        EngineRun run = runEngine(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fileExists(file));
+}
