@@ -13,6 +13,7 @@
 #include <mutex>
 #include <numeric>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -324,8 +325,12 @@ void DatagenModule::run() {
     }
     SharedRun shared(settings, out);
     std::vector<std::thread> helpers;
-    for (int i = 1; i < std::min(settings.threads, settings.games); i++)
-        helpers.emplace_back(playGames, std::ref(shared));
+    try {
+        for (int i = 1; i < std::min(settings.threads, settings.games); i++)
+            helpers.emplace_back(playGames, std::ref(shared));
+    } catch (const std::system_error&) {
+        // The run goes on with the threads the system gave.
+    }
     playGames(shared);
     for (std::thread& helper : helpers) helper.join();
     if (shared.failed) {

@@ -57,14 +57,13 @@ TEST(Datagen, AGameGivesFewQuietPositionsWithOneResult) {
         std::vector<std::string> lines = linesOf(game.lines);
         EXPECT_EQ((int)lines.size(), game.positions);
         EXPECT_LE(game.positions, MAX_POSITIONS_PER_GAME);
-        std::set<std::string> results, fens;
+        std::set<std::string> results;
         for (const std::string& line : lines) {
             std::string fen, result;
             splitLine(line, fen, result);
             std::unique_ptr<ChessBoard> board = loadBoard(fen);
             EXPECT_FALSE(sideToMoveIsInCheck(board.get())) << fen;
             results.insert(result);
-            fens.insert(fen);
         }
         EXPECT_LE(results.size(), 1u) << game.lines;
         // The same game again, on a table that the first one filled.

@@ -9,9 +9,12 @@
 #include <cstring>
 #include <iostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
+#include "datagen.h"
 #include "fixtures.h"
+#include "moderntable.h"
 #include "movegen.h"
 #include "search.h"
 #include "transpositiontable.h"
@@ -141,4 +144,21 @@ TEST(ThreadedSearch, OneThreadAfterManySearchesAsBefore) {
         EXPECT_EQ(first.move, again.move);
         EXPECT_EQ(first.stats.nodes, again.stats.nodes);
     }
+}
+
+// Games of the data generator played at once, each on its own thread, board
+// and table, are the games each plays alone.
+TEST(ThreadedSearch, DatagenGamesAtOnceAreTheGamesPlayedAlone) {
+    const int seed = 5, nodes = 1, games = 2;
+    std::vector<std::string> alone(games), together(games);
+    ModernTable table;
+    ASSERT_TRUE(table.resize(DATAGEN_TABLE_MEGABYTES));
+    for (int i = 0; i < games; i++) alone[i] = playDatagenGame(seed, i, nodes, table).lines;
+    std::vector<ModernTable> tables(games);
+    for (ModernTable& own : tables) ASSERT_TRUE(own.resize(DATAGEN_TABLE_MEGABYTES));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < games; i++)
+        threads.emplace_back([&, i] { together[i] = playDatagenGame(seed, i, nodes, tables[i]).lines; });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(together, alone);
 }
