@@ -271,6 +271,7 @@ void reportProgress(SharedRun& run) {
 void handIn(SharedRun& run, int index, DatagenGame game) {
     std::lock_guard<std::mutex> lock(run.mutex);
     run.waiting.emplace(index, std::move(game));
+    int writtenBefore = run.written;
     for (auto next = run.waiting.find(run.written); next != run.waiting.end(); next = run.waiting.find(run.written)) {
         run.out << next->second.lines << std::flush;
         if (!run.out) {
@@ -281,7 +282,7 @@ void handIn(SharedRun& run, int index, DatagenGame game) {
         run.written++;
         run.waiting.erase(next);
     }
-    reportProgress(run);
+    if (run.written > writtenBefore) reportProgress(run);
 }
 
 // One thread's share of the run: game after game, each on this thread alone.
