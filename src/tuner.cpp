@@ -1,7 +1,6 @@
 #include "tuner.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <limits>
