@@ -96,6 +96,49 @@ TEST(ModernEvaluation, TheTraceAddsUpToTheScore) {
     }
 }
 
+TEST(ModernEvaluation, TermsCountWhatTheyName) {
+    using namespace ModernSlot;
+    struct TermCase {
+        const char* fen;
+        int slot;
+        int coefficient;  // White's count minus Black's
+    };
+    const TermCase cases[] = {
+        {"4k3/8/8/8/8/8/P1P5/4K3 w - - 0 1", ISOLATED_PAWN, 2},
+        {"4k3/8/8/8/8/8/P1P5/4K3 w - - 0 1", PASSED_PAWN, 2},
+        // Of two pawns on a file only the front one is passed.
+        {"4k3/8/8/8/8/2P5/2P5/4K3 w - - 0 1", DOUBLED_PAWN, 1},
+        {"4k3/8/8/8/8/2P5/2P5/4K3 w - - 0 1", PASSED_PAWN, 0},
+        {"4k3/8/8/8/8/2P5/2P5/4K3 w - - 0 1", PASSED_PAWN + 1, 1},
+        {"4k3/8/8/8/p7/2P5/1P6/4K3 w - - 0 1", BACKWARD_PAWN, 1},
+        {"4k3/8/8/8/p7/2P5/1P6/4K3 w - - 0 1", SUPPORTED_PAWN + 1, 1},
+        {"4k3/8/8/8/3PP3/8/8/4K3 w - - 0 1", PHALANX_PAWN + 2, 2},
+        // The stop square taken, or the whole way free.
+        {"4k3/8/3n4/3P4/8/8/8/4K3 w - - 0 1", PASSED_BLOCKED + 3, 1},
+        {"7k/8/8/3P4/8/8/8/K7 w - - 0 1", PASSED_FREE_PATH + 3, 1},
+        // The rule of the square: caught when the enemy king is near.
+        {"8/8/8/P7/8/8/8/k6K w - - 0 1", UNSTOPPABLE_PASSER, 1},
+        {"8/8/1k6/P7/8/8/8/7K w - - 0 1", UNSTOPPABLE_PASSER, 0},
+        {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", SHELTER_PAWN, 3},
+        {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", KING_HALF_OPEN_FILE, -3},
+        {"6k1/5ppp/8/6P1/8/8/5P1P/6K1 w - - 0 1", STORM_PAWN + 2, -1},
+        {"4k3/8/8/3N4/4P3/8/8/4K3 w - - 0 1", KNIGHT_OUTPOST, 1},
+        {"4k3/2p5/8/3N4/4P3/8/8/4K3 w - - 0 1", KNIGHT_OUTPOST, 0},
+        {"4k3/7p/8/8/8/8/8/R3K2R w - - 0 1", ROOK_OPEN_FILE, 1},
+        {"4k3/7p/8/8/8/8/8/R3K2R w - - 0 1", ROOK_HALF_OPEN_FILE, 1},
+        {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", PAWN_THREAT, 1},
+        {"4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", HANGING_PIECE, 1},
+        {"4k3/7p/8/8/8/8/8/N3K3 w - - 0 1", KNIGHT_MOBILITY + 2, 1},
+        {"r3k3/8/8/8/8/8/8/7K b - - 0 1", SAFE_CHECK + 2, -1},
+        {"4k3/7p/8/8/8/8/7P/4K3 b - - 0 1", TEMPO, -1},
+    };
+    for (const TermCase& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + ": " + modernWeightName(c.slot));
+        auto board = loadBoard(c.fen);
+        EXPECT_EQ(traceOf(board.get())->coefficients[c.slot], c.coefficient);
+    }
+}
+
 TEST(ModernEvaluation, DrawishEndingsAreScaledDown) {
     struct ScaleCase {
         const char* fen;
