@@ -18,6 +18,8 @@ const int OPPOSITE_BISHOPS_WITH_PIECES_SCALE = 96;
 const int NO_PAWNS_MINOR_AHEAD_SCALE = 0;
 const int NO_PAWNS_LITTLE_AHEAD_SCALE = 16;
 const int WRONG_BISHOP_SCALE = 0;
+// The kinds of the king-zone, safe-check and pawn-threat slots, in their order.
+enum AttackerKind { KNIGHT_KIND, BISHOP_KIND, ROOK_KIND, QUEEN_KIND };
 // Material in pawns, for telling how far a side is ahead.
 const int MINOR_POINTS = 3, ROOK_POINTS = 5, QUEEN_POINTS = 9;
 
@@ -87,9 +89,8 @@ bool isOutpost(const Context& c, int square, bool white) {
 // holds the enemy king on its last rank.
 bool onSeventh(ChessBoard* board, int square, bool white) {
     if (relativeRank(square, white) != 6) return false;
-    u64 rank = 0xFFULL << (square / 8 * 8);
-    u64 lastRank = white ? 0xFFULL : 0xFFULL << 56;
-    return (pawnsOf(board, !white) & rank) || (kingOf(board, !white) & lastRank);
+    u64 enemyLastRank = rankSquares(white ? 0 : 63);
+    return (pawnsOf(board, !white) & rankSquares(square)) || (kingOf(board, !white) & enemyLastRank);
 }
 
 // Each piece of one kind: its attacks, its mobility, its attack on the enemy
@@ -115,24 +116,25 @@ void addPieceTerms(Context& c, bool white, ModernScore<Trace>& score) {
     ChessBoard* board = c.board;
     SideMaps& maps = c.side[white];
     u64 ownPawns = pawnsOf(board, white), enemyPawns = pawnsOf(board, !white);
+    // The half-open file's slot follows the open file's.
     auto fileTerms = [&](int square, int openSlot) {
         if (onOpenFile(ownPawns, square)) score.add(onOpenFile(enemyPawns, square) ? openSlot : openSlot + 1, white);
     };
     maps.knightAttacks = addPieces(
-        c, knightsOf(board, white), white, KNIGHT_MOBILITY, 0, [](int s) { return knightMoves[s]; },
+        c, knightsOf(board, white), white, KNIGHT_MOBILITY, KNIGHT_KIND, [](int s) { return knightMoves[s]; },
         [&](int s) {
             if (isOutpost(c, s, white)) score.add(KNIGHT_OUTPOST, white);
         },
         score);
     maps.bishopAttacks = addPieces(
-        c, bishopsOf(board, white), white, BISHOP_MOBILITY, 1,
+        c, bishopsOf(board, white), white, BISHOP_MOBILITY, BISHOP_KIND,
         [&](int s) { return get_bishop_attack_board(board, (short)s); },
         [&](int s) {
             if (isOutpost(c, s, white)) score.add(BISHOP_OUTPOST, white);
         },
         score);
     maps.rookAttacks = addPieces(
-        c, rooksOf(board, white), white, ROOK_MOBILITY, 2,
+        c, rooksOf(board, white), white, ROOK_MOBILITY, ROOK_KIND,
         [&](int s) { return get_rook_attack_board(board, (short)s); },
         [&](int s) {
             fileTerms(s, ROOK_OPEN_FILE);
@@ -140,7 +142,7 @@ void addPieceTerms(Context& c, bool white, ModernScore<Trace>& score) {
         },
         score);
     maps.queenAttacks = addPieces(
-        c, queensOf(board, white), white, QUEEN_MOBILITY, 3,
+        c, queensOf(board, white), white, QUEEN_MOBILITY, QUEEN_KIND,
         [&](int s) { return get_queen_attack_board(board, (short)s); },
         [&](int s) {
             fileTerms(s, QUEEN_OPEN_FILE);
@@ -171,11 +173,11 @@ void addThreats(const Context& c, bool white, ModernScore<Trace>& score) {
     for (int kind = 0; kind < ATTACKING_KINDS; kind++)
         if (int count = NumOnes(own.pawnAttacks & targets[kind])) score.add(PAWN_THREAT + kind, white, count);
     u64 minorAttacks = own.knightAttacks | own.bishopAttacks;
-    if (int count = NumOnes(minorAttacks & targets[2])) score.add(MINOR_THREAT_ON_ROOK, white, count);
-    if (int count = NumOnes(minorAttacks & targets[3])) score.add(MINOR_THREAT_ON_QUEEN, white, count);
-    if (int count = NumOnes(own.rookAttacks & targets[3])) score.add(ROOK_THREAT_ON_QUEEN, white, count);
+    if (int count = NumOnes(minorAttacks & targets[ROOK_KIND])) score.add(MINOR_THREAT_ON_ROOK, white, count);
+    if (int count = NumOnes(minorAttacks & targets[QUEEN_KIND])) score.add(MINOR_THREAT_ON_QUEEN, white, count);
+    if (int count = NumOnes(own.rookAttacks & targets[QUEEN_KIND])) score.add(ROOK_THREAT_ON_QUEEN, white, count);
     u64 undefended = own.attacks & ~enemy.attacks;
-    u64 enemyPieces = targets[0] | targets[1] | targets[2] | targets[3];
+    u64 enemyPieces = targets[KNIGHT_KIND] | targets[BISHOP_KIND] | targets[ROOK_KIND] | targets[QUEEN_KIND];
     if (int count = NumOnes(undefended & enemyPieces)) score.add(HANGING_PIECE, white, count);
     if (int count = NumOnes(undefended & pawnsOf(board, !white))) score.add(HANGING_PAWN, white, count);
 }

@@ -8,8 +8,6 @@ namespace {
 
 u64 adjacentFiles(int file) { return (file > 0 ? fileSquares(file - 1) : 0) | (file < 7 ? fileSquares(file + 1) : 0); }
 
-u64 rankSquares(int square) { return 0xFFULL << (square / 8 * 8); }
-
 // The squares on the side's ranks beyond the given square's rank.
 u64 ranksAhead(int square, bool white) {
     int row = square / 8;

@@ -14,6 +14,7 @@ const u64 FILE_H_SQUARES = FILE_A_SQUARES << 7;
 
 inline u64 fileSquares(int file) { return FILE_A_SQUARES << file; }
 inline int fileOf(int square) { return square % 8; }
+inline u64 rankSquares(int square) { return 0xFFULL << (square / 8 * 8); }
 // The rank from the side's own view: 0 for its first rank, 7 for its last.
 inline int relativeRank(int square, bool white) { return white ? 7 - square / 8 : square / 8; }
 // The square one step ahead for the side's pawns.
