@@ -197,12 +197,6 @@ int do_evaluateBoard(ChessBoard* board, std::ostream* out) {
     return material + position;
 }
 
-int evaluateWithoutGameStatus(ChessBoard* board) {
-    preprocessEvalInformation(board);
-    if (checkForInsufficientMatingMaterial(board)) return 0;
-    return getMaterialScore(board) + getPositionScore<false>(board, nullptr);
-}
-
 int getMaterialScore(ChessBoard* board) {
     int white = getWhiteMaterialScore(board), black = getBlackMaterialScore(board);
     return board->whiteToMove ? white - black : black - white;

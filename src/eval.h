@@ -30,11 +30,6 @@ int do_evaluateBoard(ChessBoard* board, std::ostream* out);
 template <bool verbose>
 int getPositionScore(ChessBoard* board, std::ostream* out);
 
-// The evaluation without the test for a game that has ended, for a search
-// that sees mate and stalemate itself: material and position, 0 where
-// neither side can mate.
-int evaluateWithoutGameStatus(ChessBoard* board);
-
 void preprocessEvalInformation(ChessBoard* board);
 int getMaterialScore(ChessBoard* board);
 int getWhiteMaterialScore(ChessBoard* board);

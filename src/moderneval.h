@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "board.h"
 #include "modernweights.h"
@@ -19,7 +20,9 @@ const int MODERN_SCALE_NORMAL = 128;
 // one per thread, allocated once.
 struct ModernEvalCache;
 
-// The evaluation from the side to move's view, in centipawns.
+// The evaluation from the side to move's view, in centipawns; 0 where neither
+// side can mate. Without a cache the terms of pawns and kings are computed
+// afresh.
 int modernEvaluate(ChessBoard* board, ModernEvalCache* cache);
 
 // What the tuner reads of one position. The score from White's side is
@@ -44,3 +47,7 @@ void traceModernEvaluation(ChessBoard* board, ModernTrace* trace);
 // endgame, the phase, the scale and the total; its last line is
 // "modern total: N" (centipawns, from White's side).
 void printModernEvaluation(ChessBoard* board, std::ostream& out);
+
+// The printout of the position a FEN gives; false, with nothing printed but
+// the refusal, when the FEN is not a playable position.
+bool printModernEvaluationOfFen(const std::string& fen, std::ostream& out);

@@ -7,6 +7,8 @@
 
 #include "commonboards.h"
 #include "eval.h"
+#include "moderneval.h"
+#include "modernpawns.h"
 #include "moderntable.h"
 #include "movegen.h"
 #include "movepicker.h"
@@ -105,6 +107,8 @@ struct SearchThread {
     // answer when the clock ends the search.
     Move rootFirst;
     Move rootBest;
+    // The evaluation's pawn-and-king hash, made with the record.
+    std::unique_ptr<ModernEvalCache> evalCache;
 };
 
 int scoreToTable(int score, int ply) {
@@ -162,7 +166,7 @@ bool isDrawnByRule(ChessBoard* board) {
 
 // The static evaluation: the search itself sees mate and stalemate, where a
 // node has no legal move.
-int evaluate(ChessBoard* board) { return evaluateWithoutGameStatus(board); }
+int evaluate(SearchThread& t) { return modernEvaluate(t.board, t.evalCache.get()); }
 
 // Whether the stored bound settles the window.
 bool boundSettles(const ModernEntry& entry, int score, int alpha, int beta) {
@@ -189,7 +193,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
     t.pvLength[ply] = 0;
     enterNode(t, ply);
     ChessBoard* board = t.board;
-    if (ply >= MAX_SEARCH_PLY) return evaluate(board);
+    if (ply >= MAX_SEARCH_PLY) return evaluate(t);
     bool pvNode = beta - alpha > 1;
     u64 key = board->zobristHashKey;
     ModernEntry entry{0, 0, 0, UPPER_BOUND};
@@ -201,7 +205,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
     int bestScore = -MATE_SCORE + ply, standPat = 0;
     int originalAlpha = alpha;
     if (!inCheck) {
-        standPat = bestScore = evaluate(board);
+        standPat = bestScore = evaluate(t);
         if (bestScore >= beta) return bestScore;
         alpha = std::max(alpha, bestScore);
     }
@@ -293,7 +297,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     enterNode(t, ply);
     if (!root) {
         if (isDrawnByRule(board)) return 0;
-        if (ply >= MAX_SEARCH_PLY) return evaluate(board);
+        if (ply >= MAX_SEARCH_PLY) return evaluate(t);
         // No mate found deeper can be better than one already in hand.
         alpha = std::max(alpha, -MATE_SCORE + ply);
         beta = std::min(beta, MATE_SCORE - ply - 1);
@@ -317,7 +321,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
 
     bool inCheck = sideToMoveIsInCheck(board);
     PlyState& state = t.stack[ply];
-    int staticEval = inCheck ? -SCORE_INFINITE : evaluate(board);
+    int staticEval = inCheck ? -SCORE_INFINITE : evaluate(t);
     state.staticEval = staticEval;
     // The table's score is a better guess than the evaluation where its bound allows.
     int guess = staticEval;
@@ -434,6 +438,7 @@ std::unique_ptr<SearchThread> newSearchThread(ChessBoard* board, search_options*
     t->table = table;
     t->rootMoveIndex = board->moveIndex;
     t->rootFirst = t->rootBest = 0;
+    t->evalCache = std::make_unique<ModernEvalCache>();
     return t;
 }
 

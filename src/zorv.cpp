@@ -9,6 +9,7 @@
 #include "commonboards.h"
 #include "datagen.h"
 #include "eval.h"
+#include "moderneval.h"
 #include "openbook.h"
 #include "perft.h"
 #include "tablebases.h"
@@ -217,6 +218,8 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
     if (vm.count("eval")) {
         if (!vm.count("fen")) return outputUsage(all);
         setupLogging("zorv.eval.log");
+        if (chosenSearch(vm) == SearchKind::Modern)
+            return printModernEvaluationOfFen(vm["fen"].as<std::string>(), std::cout) ? 0 : 1;
         EvalModule module(vm["fen"].as<std::string>());
         module.run();
         return module.positionAccepted() ? 0 : 1;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs two builds of the engine (the native one and the 32-bit one) on the
 # same questions and fails on any difference in their answers: perft counts,
-# the evaluation printout, both searches' iterations at fixed depths (moves,
+# both evaluation printouts, both searches' iterations at fixed depths (moves,
 # scores, node counts), the moves drawn from the default and a polyglot book
 # for a range of seeds, and the default books the two book builders wrote.
 # Usage: same_answers.sh NATIVE_ZORV OTHER_ZORV TEST_DATA_DIR
@@ -38,6 +38,7 @@ ask() {
     "$zorv" --perft --depth 4 --fen "$KIWIPETE" 2>/dev/null | awk '{ print "perft kiwipete", $1, $3 }'
     for fen in "$KIWIPETE" "$ENDGAME" "$MIDDLEGAME"; do
         "$zorv" --eval --fen "$fen" 2>/dev/null | grep -v '^seed:' | sed "s|^|eval $fen: |"
+        "$zorv" --eval --fen "$fen" --search modern 2>/dev/null | sed "s|^|modern eval $fen: |"
     done
     for search in "classic 5" "modern 11"; do
         for fen in "$KIWIPETE" "$ENDGAME" "$MIDDLEGAME"; do
