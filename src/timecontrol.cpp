@@ -25,6 +25,13 @@ const double MIN_SEARCH_SECONDS = 0.01;
 // answer arrives within it.
 const double FIXED_MOVE_MARGIN_SECONDS = 0.1;
 const double FIXED_MOVE_MARGIN_FRACTION = 0.1;
+// A lag learnt from one move fades by this factor with each move after it,
+// so that a passing stall of the machine is forgotten within a few dozen
+// moves while a steady lag stays in the plan.
+const double LAG_FADE = 0.95;
+// A lag beyond this is not the machine's but a clock set anew (a new game, a
+// time control changed between the moves): not learnt.
+const double MAX_LEARNT_LAG_SECONDS = 5.0;
 // No search is planned longer than a day, whatever the clock says.
 const double MAX_PLANNED_SECONDS = 86400.0;
 
@@ -59,4 +66,20 @@ float planFixedMoveSeconds(double seconds, double overheadSeconds) {
     double margin =
         std::max(nonNegative(overheadSeconds), std::min(FIXED_MOVE_MARGIN_SECONDS, FIXED_MOVE_MARGIN_FRACTION * given));
     return boundedPlan(given - margin);
+}
+
+void noteMoveSent(ClockLag& lag, double clockSeconds, double thinkingSeconds, double creditSeconds) {
+    lag.expectedClock = nonNegative(clockSeconds) - nonNegative(thinkingSeconds) + nonNegative(creditSeconds);
+}
+
+void noteClockReport(ClockLag& lag, double clockSeconds) {
+    if (lag.expectedClock < 0) return;
+    double charged = lag.expectedClock - clockSeconds;
+    lag.expectedClock = -1;
+    lag.seconds *= LAG_FADE;
+    if (charged > 0 && charged <= MAX_LEARNT_LAG_SECONDS) lag.seconds = std::max(lag.seconds, charged);
+}
+
+double plannedOverhead(const ClockLag& lag, double overheadSeconds) {
+    return std::max(nonNegative(overheadSeconds), lag.seconds);
 }

@@ -26,3 +26,28 @@ float planMoveSeconds(double clockSeconds, double incrementSeconds, int movesToG
 // overhead, or a small margin when that is larger, so that the move arrives
 // within its time.
 float planFixedMoveSeconds(double seconds, double overheadSeconds);
+
+// What the interface's clock charges a move beyond the engine's own measure of
+// it: the time the move spends in pipes and waiting for a processor on a
+// crowded machine, and the interface's own handling. Learnt from every clock
+// report that follows one of the engine's moves, it takes the place of the
+// move overhead where it is larger.
+struct ClockLag {
+    // Seconds a move has cost beyond its thinking, as learnt: the largest
+    // recent lag, fading by LAG_FADE a move.
+    double seconds = 0;
+    // What the clock should read at its next report after the engine's move
+    // if nothing but the thinking were charged; negative when unknown.
+    double expectedClock = -1;
+};
+
+// The engine sent its move: `clockSeconds` were on its clock when the move
+// was asked for, `thinkingSeconds` passed until the move was sent, and
+// `creditSeconds` (the increment) are added after it.
+void noteMoveSent(ClockLag& lag, double clockSeconds, double thinkingSeconds, double creditSeconds);
+// The interface reported the engine's clock: what it charged beyond the
+// thinking is learnt. A clock that reads more than expected (refilled at the
+// end of a period) teaches nothing.
+void noteClockReport(ClockLag& lag, double clockSeconds);
+// The overhead to plan with: the setting, or the learnt lag when larger.
+double plannedOverhead(const ClockLag& lag, double overheadSeconds);

@@ -105,6 +105,10 @@ UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, 
       bookFile(bookFile),
       debugMode(false),
       moveOverheadMilliseconds(moveOverheadMilliseconds),
+      clockGiven(false),
+      clockWhenAsked(0),
+      creditAfterMove(0),
+      clockRunning(false),
       threads(threads),
       search(search),
       lines(MIN_SEARCH_LINES),
@@ -409,6 +413,7 @@ void UciModule::commandGo(const std::vector<std::string>& words) {
     waitsForStopAfterHit = limits.infinite || !bounded;
     waitsForStop = waitsForStopAfterHit || limits.ponder;
     pondering = limits.ponder;
+    noteClockGiven(limits);
     ponderHitSeconds = timed && !limits.infinite ? plannedSeconds(limits) : NO_TIME_LIMIT;
     reportedMove = reportedReply = 0;
     // The book knows no limits on the root's moves, and analysis wants the search.
@@ -424,6 +429,31 @@ void UciModule::commandGo(const std::vector<std::string>& words) {
     Move reply = ponderReply(move, bookAllowed);
     if (reply != 0) answer += " ponder " + XboardModule::MoveToXboardString(reply);
     send(answer);
+    if (clockRunning && !pondering) noteMoveSent(clockLag, clockWhenAsked, secondsSinceMoveAsked(), creditAfterMove);
+}
+
+// The clock of the side to move, as the GUI reports it before each search:
+// what the last move cost beyond its thinking is learnt from it. A ponder
+// search's clock starts at the hit; an infinite search's never.
+void UciModule::noteClockGiven(const UciGoLimits& limits) {
+    bool white = board->whiteToMove;
+    const std::optional<long long>& clock = white ? limits.whiteTime : limits.blackTime;
+    clockRunning = false;
+    clockGiven = clock && !limits.infinite;
+    if (!clock) return;
+    clockWhenAsked = *clock / MILLISECONDS_PER_SECOND;
+    creditAfterMove = (white ? limits.whiteIncrement : limits.blackIncrement) / MILLISECONDS_PER_SECOND;
+    noteClockReport(clockLag, clockWhenAsked);
+    if (clockGiven && !limits.ponder) startMoveClock();
+}
+
+void UciModule::startMoveClock() {
+    clockRunning = true;
+    moveAskedAt = std::chrono::steady_clock::now();
+}
+
+double UciModule::secondsSinceMoveAsked() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - moveAskedAt).count();
 }
 
 // The reply the best line expects after the move; after a book move (no line
@@ -483,7 +513,7 @@ void UciModule::parseGoLimits(const std::vector<std::string>& words, UciGoLimits
 // the search has no time limit, as with no limits at all; a clock at or below
 // zero is an empty clock, answered at once.
 float UciModule::plannedSeconds(const UciGoLimits& limits) {
-    double overhead = moveOverheadMilliseconds / MILLISECONDS_PER_SECOND;
+    double overhead = plannedOverhead(clockLag, moveOverheadMilliseconds / MILLISECONDS_PER_SECOND);
     if (limits.moveTime) return planFixedMoveSeconds(*limits.moveTime / MILLISECONDS_PER_SECOND, overhead);
     bool white = board->whiteToMove;
     const std::optional<long long>& clock = white ? limits.whiteTime : limits.blackTime;
@@ -570,6 +600,7 @@ bool UciModule::answerDuringSearch(const std::string* line, search_info* info, s
         if (pondering) {
             // The move pondered on was played: from now on the clock counts.
             pondering = false;
+            if (clockGiven) startMoveClock();
             waitsForStop = waitsForStopAfterHit;
             startSearchClock(*options, getSecondsSinceSearchStarted(info), ponderHitSeconds);
         }
@@ -597,6 +628,7 @@ void UciModule::waitForStop() {
         if (words[0] == "ponderhit") {
             if (!pondering) continue;
             pondering = false;
+            if (clockGiven) startMoveClock();
             if (!waitsForStopAfterHit) return;
             continue;
         }

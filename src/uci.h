@@ -2,6 +2,7 @@
 // its limits and reports, and the engine's options.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -54,6 +55,16 @@ private:
     bool debugMode;
     // The time each move costs besides its search (option "Move Overhead").
     int moveOverheadMilliseconds;
+    // What the GUI's clock charged the engine's moves beyond their thinking;
+    // for the move being thought about, the clock the GUI gave, the moment
+    // that clock started running (the "go", or the hit of a ponder search),
+    // and whether it runs.
+    ClockLag clockLag;
+    bool clockGiven;
+    double clockWhenAsked;
+    double creditAfterMove;
+    std::chrono::steady_clock::time_point moveAskedAt;
+    bool clockRunning;
     // Threads of each search (option "Threads").
     int threads;
     // The search that finds the moves (option "Search"), and the table the
@@ -92,6 +103,9 @@ private:
 
     void parseGoLimits(const std::vector<std::string>& words, UciGoLimits& limits);
     float plannedSeconds(const UciGoLimits& limits);
+    void noteClockGiven(const UciGoLimits& limits);
+    void startMoveClock();
+    double secondsSinceMoveAsked() const;
     Move searchForMove(const UciGoLimits& limits, bool bookAllowed);
     std::vector<Move> searchMovesOf(const UciGoLimits& limits);
     // The reply to ponder on after the search's move, or 0 for none.

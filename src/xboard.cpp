@@ -172,6 +172,7 @@ XboardModule::XboardModule(int moveOverheadMilliseconds, int threads, SearchKind
       fixedSecondsPerMove(0),
       maxDepth(0),
       moveOverheadMilliseconds(moveOverheadMilliseconds),
+      clockWhenAsked(0),
       threads(threads),
       search(search),
       analysisLines(MIN_SEARCH_LINES),
@@ -308,6 +309,8 @@ void XboardModule::protocolNew() {
     maxDepth = 0;  // a depth limit holds for one game
     modernTable.clear();
     resetRootMoves();
+    // The clock is set anew: the next report is not compared with the last move.
+    clockLag.expectedClock = -1;
 }
 
 void XboardModule::protocolProtover2() {
@@ -413,6 +416,7 @@ void XboardModule::protocolSetBoard(std::string line) {
 void XboardModule::protocolTime(std::string line) {
     engineTime = clockCentiseconds(afterFirstBlank(line));
     clockReceived = true;
+    noteClockReport(clockLag, engineTime / 100.0);
 }
 
 void XboardModule::protocolOtime(std::string line) { opponentTime = clockCentiseconds(afterFirstBlank(line)); }
@@ -613,6 +617,7 @@ bool XboardModule::validateMove(ChessBoard* board, Move move) {
 }
 
 void XboardModule::searchForMove(ChessBoard* board) {
+    noteMoveAsked();
     setTimeoutValue(board);
     if (forceMode) {
         std::cerr << "not in force move, not searching for move" << std::endl;
@@ -676,8 +681,22 @@ void XboardModule::playEngineMove(ChessBoard* board, Move move) {
     if (!validateMove(board, move)) move = firstLegalMove(board);
     if (move == 0) return;
     std::cout << "move " << MoveToXboardString(move) << std::endl;
+    if (clockReceived) noteMoveSent(clockLag, clockWhenAsked / 100.0, secondsSinceMoveAsked(), clockCreditAfterMove());
     doMove(board, move);
 }
+
+// The interface's clock started when it sent the command this move answers.
+void XboardModule::noteMoveAsked() {
+    moveAskedAt = std::chrono::steady_clock::now();
+    clockWhenAsked = engineTime;
+}
+
+double XboardModule::secondsSinceMoveAsked() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - moveAskedAt).count();
+}
+
+// The increment the clock gets after the engine's move.
+double XboardModule::clockCreditAfterMove() const { return levelReceived ? incrementSeconds : 0; }
 
 bool XboardModule::answerDuringSearch(const std::string* line, search_info* info, search_options* options) {
     if (line && isOverlongCommand(*line)) return queueAfterSearch(*line);
@@ -728,6 +747,7 @@ void XboardModule::takePonderHit(search_info* info, search_options* options) {
     pondering = false;
     ponderHit = true;
     std::cerr << "ponder hit" << std::endl;
+    noteMoveAsked();
     playOpponentMove(MoveToXboardString(ponderMove));
     setTimeoutValue(&xboardBoard);
     if (options) startSearchClock(*options, getSecondsSinceSearchStarted(info), secondsPerMove);
@@ -818,7 +838,7 @@ void XboardModule::setTimeoutValue(ChessBoard* board) {
 // the default limit. Periods count the moves of the game: for 40 moves a
 // period, moves 1-40, 41-80 and so on.
 float XboardModule::plannedSeconds(ChessBoard* board) const {
-    double overhead = moveOverheadMilliseconds / 1000.0;
+    double overhead = plannedOverhead(clockLag, moveOverheadMilliseconds / 1000.0);
     if (fixedTimeReceived) return planFixedMoveSeconds(fixedSecondsPerMove, overhead);
     if (!clockReceived) return DEFAULT_SECONDS_PER_MOVE;
     double clock = engineTime / 100.0;

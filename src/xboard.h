@@ -2,6 +2,8 @@
 // the clock, analysis mode and thinking on the opponent's time.
 #pragma once
 
+#include <chrono>
+
 #include <deque>
 #include <random>
 #include <string>
@@ -64,6 +66,10 @@ public:
     void sendBoardInformation(ChessBoard* board);
 
 private:
+    void noteMoveAsked();
+    double secondsSinceMoveAsked() const;
+    double clockCreditAfterMove() const;
+
     bool forceMode;
     bool analyzing;
     float secondsPerMove;
@@ -86,6 +92,12 @@ private:
     int maxDepth;
     // The time each move costs besides its search (option "Move Overhead").
     int moveOverheadMilliseconds;
+    // What the interface's clock charged the engine's moves beyond their
+    // thinking, and when the move being thought about was asked for (with
+    // the clock then, in centiseconds).
+    ClockLag clockLag;
+    std::chrono::steady_clock::time_point moveAskedAt;
+    int clockWhenAsked;
     // Threads of each search ("cores").
     int threads;
     // The search that finds the moves (option "Search"), and the table the

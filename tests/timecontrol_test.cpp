@@ -119,3 +119,32 @@ TEST(TimeControl, PonderHitStartsTheClockOfTheMove) {
         EXPECT_TRUE(pastTimeLimit(options, c.hardAt + margin)) << c.what;
     }
 }
+
+// The lag is what the interface's clock charged beyond the thinking: learnt
+// from each report after a move, kept at the largest recent one as it fades,
+// and planned with where it exceeds the overhead setting. A refilled clock, a
+// report without a move before it and an absurd charge teach nothing.
+TEST(TimeControl, ClockLagIsLearntFromTheReportsAfterTheMoves) {
+    struct Step {
+        const char* what;
+        double clockAsked, thinking, credit;  // the move sent (thinking < 0: no move)
+        double reported;
+        double lagAfter;
+    } steps[] = {
+        {"no lag", 20, 1, 0, 19, 0},
+        {"charged 0.15 s more", 19, 1, 0, 17.85, 0.15},
+        {"a smaller lag: the larger fades", 17.85, 1, 0, 16.8, 0.1425},
+        {"the increment is credited", 16.8, 1, 2, 17.6, 0.2},
+        {"a refilled clock teaches nothing", 17.6, 1, 0, 60, 0.19},
+        {"a report without a move", 60, -1, 0, 50, 0.19},
+        {"a clock set anew", 60, 1, 0, 30, 0.1805},
+    };
+    ClockLag lag;
+    for (const Step& s : steps) {
+        if (s.thinking >= 0) noteMoveSent(lag, s.clockAsked, s.thinking, s.credit);
+        noteClockReport(lag, s.reported);
+        EXPECT_NEAR(lag.seconds, s.lagAfter, 1e-9) << s.what;
+    }
+    EXPECT_DOUBLE_EQ(plannedOverhead(lag, 0.03), lag.seconds);
+    EXPECT_DOUBLE_EQ(plannedOverhead(lag, 0.5), 0.5);
+}

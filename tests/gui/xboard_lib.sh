@@ -223,13 +223,16 @@ gui_second_engine_speaks_uci() {
 # milliseconds (-matchPause) after a game that ended normally, besides waiting
 # for every engine that takes "ping" to answer it. The engines get "memory 64":
 # xboard's default adds a 4 MB table cache to its 64 MB of hash, and fairymax
-# crashes on a size that is not a power of two (after 1. d4, for one).
+# crashes on a size that is not a power of two (after 1. d4, for one). Nor
+# is either engine told "computer" (its opponent is a program), which
+# fairymax answers as an unknown command and then often crashes.
 gui_start_xboard() {
     local xboard pin=()
     xboard=$(gui_find_tool xboard)
     [ -z "${GUI_CPU:-}" ] || pin=(taskset -c "$GUI_CPU")
     local common=(
         -matchPause "$GUI_MATCH_PAUSE" -defaultHashSize 64 -defaultCacheSizeEGTB 0
+        -firstComputerString "" -secondComputerString ""
         -animateMoving false -ponderNextMove "$GUI_PONDER" -autoCallFlag true -testLegality true
         -saveGameFile "$PGN"
         -debugMode true -nameOfDebugFile "$DEBUG_LOG"

@@ -20,8 +20,9 @@
 #                    (default 40; 0: the clock is the whole game)
 #   --inc SEC        seconds added after every move (replaces --mps)
 #   --st SEC         a fixed time per move instead of a clock
-#   --max-moves N    xboard adjudicates a draw after move N (default 79,
-#                    which keeps a game to two periods; 0: never)
+#   --max-moves N    xboard adjudicates a draw after move N (default 55:
+#                    the first period and fifteen moves into the second,
+#                    past the refill of the clock; 0: never)
 #   --uci            xboard runs the engine as a UCI engine (-fUCI) through
 #                    Debian's polyglot adapter
 #   --ponder         both engines think on their opponent's time (xboard's
@@ -44,7 +45,7 @@ TIME_CONTROL="0:30"
 MOVES_PER_SESSION=40
 INCREMENT=""
 SEARCH_TIME=""
-MAX_MOVES=79
+MAX_MOVES=55
 UCI=0
 PAUSE_AND_START_SECONDS=40   # per game, besides the clocks: the pause between games, start-up and GUI time
 
