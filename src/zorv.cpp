@@ -249,6 +249,9 @@ int main(int argc, char** argv) {
         po::store(po::command_line_parser(argc, argv).options(accepted).positional(positional).run(), vm);
         po::notify(vm);
         if (vm.count("datagen") && !vm.count("games")) throw po::error("the option '--datagen' needs '--games'");
+        for (const char* option : {"games", "datagen-nodes"})
+            if (vm.count(option) && !vm.count("datagen"))
+                throw po::error(std::string("the option '--") + option + "' needs '--datagen'");
     } catch (const po::error& e) {
         std::cerr << "zorv: " << e.what() << " (see --help)" << std::endl;
         return 2;

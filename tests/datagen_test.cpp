@@ -112,6 +112,8 @@ TEST(Datagen, RefusesACommandLineItCannotRun) {
         {{"--datagen", file, "--games", "1", "--datagen-nodes", "0"}, 2, "'--datagen-nodes' must be from 1"},
         {{"--datagen", dir + "/missing/games.txt", "--games", "1"}, 1, "cannot write " + dir + "/missing/games.txt"},
         {{"--datagen", dir, "--games", "1"}, 1, "cannot write " + dir},
+        {{"--games", "5"}, 2, "the option '--games' needs '--datagen'"},
+        {{"--datagen-nodes", "100"}, 2, "the option '--datagen-nodes' needs '--datagen'"},
     };
     for (const Case& c : cases) {
         EngineRun run = runEngine(c.args);
