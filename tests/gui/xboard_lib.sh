@@ -101,6 +101,13 @@ gui_init() {
     DEBUG_LOG="$WORK/xboard.debug"
     XBOARD_OUT="$WORK/xboard.out"
     mkdir -p "$WORK/home" "$WORK/bin"
+    # Debian's engines live in /usr/games, and some start their siblings by
+    # name (gnuchessu runs "gnuchess --uci"), so the engines xboard starts
+    # need it on their PATH even where the caller's PATH lacks it.
+    case ":$PATH:" in
+        *:/usr/games:*) ;;
+        *) export PATH="$PATH:/usr/games" ;;
+    esac
     trap gui_cleanup EXIT
     trap 'exit 1' INT TERM HUP
 }
