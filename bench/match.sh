@@ -177,7 +177,7 @@ fi
 # is installed first.
 findOrInstall() {
     local name=$1 package=${DEBIAN_PACKAGE[$(basename -- "$1")]:-} sudo=""
-    if [ -n "$package" ] && ! PATH="$PATH:/usr/games" command -v "$name" >/dev/null 2>&1; then
+    if [ -n "$package" ] && ! command -v "$name" >/dev/null 2>&1; then
         [ "$(id -u)" -eq 0 ] || sudo=sudo
         echo "$name is missing: installing the Debian package $package" >&2
         $sudo apt-get update -qq >&2 && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$package" >&2 ||

@@ -20,6 +20,14 @@
 # GUI_PONDER=true before gui_play_match lets both engines think on their
 # opponent's time (xboard's default); it is off unless set.
 
+# Debian's engines live in /usr/games, which is not always on PATH (root's
+# lacks it), and some start their siblings by name (gnuchessu runs
+# "gnuchess --uci"): the scripts and the engines xboard starts find them there.
+case ":$PATH:" in
+    *:/usr/games:*) ;;
+    *) export PATH="$PATH:/usr/games" ;;
+esac
+
 # The working directory and what runs in it.
 WORK=""
 XVFB_PID=""
@@ -40,11 +48,11 @@ GUI_PONDER=false
 # have sent its last move before the next game starts.
 GUI_MATCH_PAUSE=10000
 
-# The full path of a program; Debian installs the games (xboard, fairymax) in
-# /usr/games, which is not always on PATH. Exits with status 2 when missing.
+# The full path of a program, /usr/games included (above). Exits with status 2
+# when missing.
 gui_find_tool() {
     local name=$1 path
-    path=$(PATH="$PATH:/usr/games" command -v "$name" 2>/dev/null) || {
+    path=$(command -v "$name" 2>/dev/null) || {
         echo "required program not found: $name (scripts/install-deps.sh installs it)" >&2
         exit 2
     }
@@ -101,13 +109,6 @@ gui_init() {
     DEBUG_LOG="$WORK/xboard.debug"
     XBOARD_OUT="$WORK/xboard.out"
     mkdir -p "$WORK/home" "$WORK/bin"
-    # Debian's engines live in /usr/games, and some start their siblings by
-    # name (gnuchessu runs "gnuchess --uci"), so the engines xboard starts
-    # need it on their PATH even where the caller's PATH lacks it.
-    case ":$PATH:" in
-        *:/usr/games:*) ;;
-        *) export PATH="$PATH:/usr/games" ;;
-    esac
     trap gui_cleanup EXIT
     trap 'exit 1' INT TERM HUP
 }
