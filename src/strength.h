@@ -30,7 +30,7 @@ const int RATED_LEVELS = MAX_SKILL_LEVEL - WEAKEST_RATED_LEVEL;
 // full strength, as measured in games against rated engines and between the
 // levels; a rating between two levels' gives a level between them. UCI_Elo
 // offers the range from the first to the last.
-constexpr int LEVEL_ELO[RATED_LEVELS] = {1240, 1460, 1670, 1830, 2000, 2160, 2340, 2390};
+constexpr int LEVEL_ELO[RATED_LEVELS] = {1270, 1610, 1710, 1880, 2050, 2290, 2320, 2340};
 const int MIN_STRENGTH_ELO = LEVEL_ELO[0];
 const int MAX_STRENGTH_ELO = LEVEL_ELO[RATED_LEVELS - 1];
 

@@ -33,7 +33,7 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name Ponder type check default false\n"
                               "option name Skill Level type spin default 20 min 0 max 20\n"
                               "option name UCI_LimitStrength type check default false\n"
-                              "option name UCI_Elo type spin default 2390 min 1240 max 2390\n"
+                              "option name UCI_Elo type spin default 2340 min 1270 max 2340\n"
                               "uciok\n";
 // An iteration's line; a score outside the window (a bound) may come without one.
 const std::regex INFO_LINE(
@@ -704,14 +704,14 @@ TEST(UciStrength, OptionsAreTakenClampedAndReported) {
             "setoption name Skill Level value weak\nsetoption name UCI_Elo value 3000\n"
             "setoption name UCI_Elo value 10\nsetoption name UCI_LimitStrength value yes\n"
             "position startpos\ngo depth 3\n"
-            "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1750\ngo depth 3\n"
+            "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1795\ngo depth 3\n"
             "setoption name UCI_LimitStrength value false\nsetoption name Skill Level value 20\ngo depth 3\n");
     const std::vector<std::string> expected{
         "info string Skill Level takes a whole number from 0 to 20, not 25; set to 20",
         "info string Skill Level takes a whole number from 0 to 20, not -3; set to 0",
         "info string Skill Level takes a whole number from 0 to 20, not weak",
-        "info string UCI_Elo takes a whole number from 1240 to 2390, not 3000; set to 2390",
-        "info string UCI_Elo takes a whole number from 1240 to 2390, not 10; set to 1240",
+        "info string UCI_Elo takes a whole number from 1270 to 2340, not 3000; set to 2340",
+        "info string UCI_Elo takes a whole number from 1270 to 2340, not 10; set to 1270",
         "info string UCI_LimitStrength takes true or false, not yes",
     };
     EXPECT_EQ(linesStartingWith(run.out, "info string "), expected);
