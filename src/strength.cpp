@@ -14,11 +14,13 @@ namespace {
 
 // The strongest level below full strength, the one the highest rating gives.
 const double TOP_LEVEL = MAX_SKILL_LEVEL - 1;
-// The budget grows with the level: a ply of depth every two levels, and
-// half as many nodes again a level. The node count is looked at with the
-// clock, every few thousand nodes, so the weakest levels are bounded by
-// their depth.
+// The budget grows with the level: a ply of depth every two levels up to
+// the middle one, a ply a level above it (so that the strongest level comes
+// near full strength), and half as many nodes again a level. The node count
+// is looked at with the clock, every few thousand nodes, so the weakest
+// levels are bounded by their depth.
 const int LEVELS_PER_PLY = 2;
+const int MIDDLE_LEVEL = 10;
 const double WEAKEST_NODES = 4000;
 const double NODE_GROWTH = 1.5;
 // The weakest level chooses among the most lines, the strongest among the fewest.
@@ -74,7 +76,10 @@ SpinValue readSpinValue(const std::string& text, int low, int high, int& value) 
 double strengthLevel(const StrengthSettings& settings) {
     if (!settings.limitStrength) return std::clamp(settings.skillLevel, MIN_SKILL_LEVEL, MAX_SKILL_LEVEL);
     int elo = std::clamp(settings.elo, MIN_STRENGTH_ELO, MAX_STRENGTH_ELO);
-    return TOP_LEVEL * (elo - MIN_STRENGTH_ELO) / (MAX_STRENGTH_ELO - MIN_STRENGTH_ELO);
+    int below = 0;
+    while (below + 2 < RATED_LEVELS && LEVEL_ELO[below + 1] <= elo) below++;
+    double step = LEVEL_ELO[below + 1] - LEVEL_ELO[below];
+    return WEAKEST_RATED_LEVEL + below + (elo - LEVEL_ELO[below]) / step;
 }
 
 bool limitsStrength(const StrengthSettings& settings) { return strengthLevel(settings) < MAX_SKILL_LEVEL; }
@@ -82,7 +87,8 @@ bool limitsStrength(const StrengthSettings& settings) { return strengthLevel(set
 StrengthBudget strengthBudget(double level) {
     level = std::clamp(level, 0.0, TOP_LEVEL);
     StrengthBudget budget;
-    budget.depth = 1 + (int)level / LEVELS_PER_PLY;
+    int whole = (int)level;
+    budget.depth = 1 + std::min(whole, MIDDLE_LEVEL) / LEVELS_PER_PLY + std::max(0, whole - MIDDLE_LEVEL);
     budget.nodes = (u64)(WEAKEST_NODES * std::pow(NODE_GROWTH, level));
     budget.lines = FEWEST_LINES + (int)((TOP_LEVEL - level) / LEVELS_PER_EXTRA_LINE);
     budget.spread = NARROWEST_SPREAD + (WIDEST_SPREAD - NARROWEST_SPREAD) * (TOP_LEVEL - level) / TOP_LEVEL;
@@ -124,6 +130,10 @@ Move getMoveAtStrength(ChessBoard* board, search_options* options, const Strengt
     }
     double level = strengthLevel(settings);
     StrengthBudget budget = strengthBudget(level);
+    // A rating between two levels searches each move to the depth of one of
+    // them, the nearer the more often, so that it plays between the two.
+    double whole = std::floor(level);
+    if (level > whole && drawUnit(random) < level - whole) budget.depth = strengthBudget(whole + 1).depth;
     search_options levelled = *options;
     levelled.kind = SearchKind::Modern;
     levelled.maxDepth = tighterLimit(options->maxDepth, budget.depth);

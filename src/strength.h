@@ -21,10 +21,18 @@ const char* const STRENGTH_ELO_OPTION = "UCI_Elo";
 // Skill Level 20 is full strength: the search the options choose, untouched.
 const int MIN_SKILL_LEVEL = 0;
 const int MAX_SKILL_LEVEL = 20;
-// The ratings UCI_Elo offers. A first estimate until the calibration matches
-// are played (docs/strength.md): the lowest is level 0, the highest level 19.
-const int MIN_STRENGTH_ELO = 1000;
-const int MAX_STRENGTH_ELO = 2200;
+// The weakest level a rating reaches: the levels below it play too weakly
+// for games against rated engines to place them (docs/strength.md), and
+// only Skill Level sets them.
+const int WEAKEST_RATED_LEVEL = 12;
+const int RATED_LEVELS = MAX_SKILL_LEVEL - WEAKEST_RATED_LEVEL;
+// The rating of each level from the weakest rated one to the strongest below
+// full strength, as measured in games against rated engines and between the
+// levels; a rating between two levels' gives a level between them. UCI_Elo
+// offers the range from the first to the last.
+constexpr int LEVEL_ELO[RATED_LEVELS] = {1270, 1610, 1710, 1880, 2050, 2290, 2320, 2340};
+const int MIN_STRENGTH_ELO = LEVEL_ELO[0];
+const int MAX_STRENGTH_ELO = LEVEL_ELO[RATED_LEVELS - 1];
 
 // The strength options of a session, as the interface set them.
 struct StrengthSettings {
@@ -42,7 +50,8 @@ enum class SpinValue { Taken, Clamped, Refused };
 SpinValue readSpinValue(const std::string& text, int low, int high, int& value);
 
 // The level in force, from 0 (the weakest) to MAX_SKILL_LEVEL (full
-// strength); a rating gives a level between two whole ones.
+// strength); a rating gives a level between the two whole ones whose
+// ratings enclose it.
 double strengthLevel(const StrengthSettings& settings);
 bool limitsStrength(const StrengthSettings& settings);
 

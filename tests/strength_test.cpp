@@ -2,6 +2,7 @@
 // the best lines, and the moves a level plays.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "fixtures.h"
@@ -53,21 +54,31 @@ TEST(StrengthOptions, SpinValuesAreTakenClampedOrRefused) {
 }
 
 // The rating decides when the strength is limited, the skill level otherwise;
-// the rating's range runs from the weakest level to the strongest below full.
+// the rating's range runs from the weakest rated level to the strongest below
+// full, each level's rating gives that level and one between two gives a
+// level between them.
 TEST(StrengthOptions, TheRatingDecidesWhenTheStrengthIsLimited) {
     StrengthSettings settings = skill(3);
     EXPECT_EQ(strengthLevel(settings), 3);
     EXPECT_TRUE(limitsStrength(settings));
     EXPECT_FALSE(limitsStrength(StrengthSettings()));
     settings.limitStrength = true;
-    settings.elo = MIN_STRENGTH_ELO;
-    EXPECT_EQ(strengthLevel(settings), 0);
-    settings.elo = MAX_STRENGTH_ELO;
+    settings.elo = MIN_STRENGTH_ELO - 1;
+    EXPECT_EQ(strengthLevel(settings), WEAKEST_RATED_LEVEL);
+    settings.elo = MAX_STRENGTH_ELO + 1;
     settings.skillLevel = MAX_SKILL_LEVEL;
     EXPECT_EQ(strengthLevel(settings), MAX_SKILL_LEVEL - 1);
     EXPECT_TRUE(limitsStrength(settings));
-    settings.elo = (MIN_STRENGTH_ELO + MAX_STRENGTH_ELO) / 2;
-    EXPECT_NEAR(strengthLevel(settings), (MAX_SKILL_LEVEL - 1) / 2.0, 1e-9);
+    for (int rated = 0; rated < RATED_LEVELS; rated++) {
+        int level = WEAKEST_RATED_LEVEL + rated;
+        settings.elo = LEVEL_ELO[rated];
+        EXPECT_NEAR(strengthLevel(settings), level, 1e-9) << level;
+        if (rated + 1 == RATED_LEVELS) break;
+        EXPECT_LT(LEVEL_ELO[rated], LEVEL_ELO[rated + 1]) << level;
+        settings.elo = (LEVEL_ELO[rated] + LEVEL_ELO[rated + 1]) / 2;
+        EXPECT_GT(strengthLevel(settings), level) << level;
+        EXPECT_LT(strengthLevel(settings), level + 1) << level;
+    }
 }
 
 // A stronger level searches at least as deep and as far, chooses among no
@@ -174,4 +185,28 @@ TEST(StrengthPlay, FullStrengthIsTheSearchAsItIs) {
         EXPECT_EQ(levelled, plain);
         EXPECT_EQ(random(), untouched());
     }
+}
+
+// A rating between two levels searches some moves to the depth of the one
+// below and some to the depth of the one above, the nearer the more often.
+TEST(StrengthPlay, ARatingBetweenTwoLevelsSearchesToTheDepthOfEither) {
+    std::unique_ptr<ChessBoard> board =
+        loadBoard("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+    StrengthSettings settings;
+    settings.limitStrength = true;
+    settings.elo = LEVEL_ELO[0] + (LEVEL_ELO[1] - LEVEL_ELO[0]) / 4;
+    int lower = strengthBudget(WEAKEST_RATED_LEVEL).depth, upper = strengthBudget(WEAKEST_RATED_LEVEL + 1).depth;
+    ASSERT_LT(lower, upper);
+    std::map<int, int> moves;
+    for (unsigned seed = 1; seed <= 24; seed++) {
+        std::mt19937_64 random(seed);
+        search_options options = fixedDepthSearchOptions(0);
+        int deepest = 0;
+        options.iterationListener = [&](const IterationReport& r) { deepest = std::max(deepest, r.depth); };
+        getMoveAtStrength(board.get(), &options, settings, random, false);
+        moves[deepest]++;
+    }
+    EXPECT_GT(moves[lower], moves[upper]);
+    EXPECT_GT(moves[upper], 0);
+    EXPECT_EQ(moves[lower] + moves[upper], 24);
 }

@@ -33,7 +33,7 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name Ponder type check default false\n"
                               "option name Skill Level type spin default 20 min 0 max 20\n"
                               "option name UCI_LimitStrength type check default false\n"
-                              "option name UCI_Elo type spin default 2200 min 1000 max 2200\n"
+                              "option name UCI_Elo type spin default 2340 min 1270 max 2340\n"
                               "uciok\n";
 // An iteration's line; a score outside the window (a bound) may come without one.
 const std::regex INFO_LINE(
@@ -704,14 +704,14 @@ TEST(UciStrength, OptionsAreTakenClampedAndReported) {
             "setoption name Skill Level value weak\nsetoption name UCI_Elo value 3000\n"
             "setoption name UCI_Elo value 10\nsetoption name UCI_LimitStrength value yes\n"
             "position startpos\ngo depth 3\n"
-            "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1600\ngo depth 3\n"
+            "setoption name UCI_LimitStrength value true\nsetoption name UCI_Elo value 1795\ngo depth 3\n"
             "setoption name UCI_LimitStrength value false\nsetoption name Skill Level value 20\ngo depth 3\n");
     const std::vector<std::string> expected{
         "info string Skill Level takes a whole number from 0 to 20, not 25; set to 20",
         "info string Skill Level takes a whole number from 0 to 20, not -3; set to 0",
         "info string Skill Level takes a whole number from 0 to 20, not weak",
-        "info string UCI_Elo takes a whole number from 1000 to 2200, not 3000; set to 2200",
-        "info string UCI_Elo takes a whole number from 1000 to 2200, not 10; set to 1000",
+        "info string UCI_Elo takes a whole number from 1270 to 2340, not 3000; set to 2340",
+        "info string UCI_Elo takes a whole number from 1270 to 2340, not 10; set to 1270",
         "info string UCI_LimitStrength takes true or false, not yes",
     };
     EXPECT_EQ(linesStartingWith(run.out, "info string "), expected);
@@ -719,7 +719,7 @@ TEST(UciStrength, OptionsAreTakenClampedAndReported) {
     std::vector<std::string> levels = linesStartingWith(run.err, "strength level ");
     ASSERT_EQ(levels.size(), 2u) << run.err;
     EXPECT_EQ(levels[0].compare(0, 17, "strength level 0:"), 0) << levels[0];
-    EXPECT_EQ(levels[1].compare(0, 19, "strength level 9.5:"), 0) << levels[1];
+    EXPECT_EQ(levels[1].compare(0, 20, "strength level 14.5:"), 0) << levels[1];
 }
 
 // Skill Level 20, with a rating set that is not in force, plays as a session
@@ -730,7 +730,7 @@ TEST(UciStrength, LevelTwentyPlaysAsWithoutLevels) {
                            "\nposition startpos moves e2e4 e7e5 g1f3\ngo depth 6\nposition startpos moves d2d4\n"
                            "go depth 5\n";
         EngineRun plain = uci(game);
-        EngineRun levelled = uci("setoption name Skill Level value 20\nsetoption name UCI_Elo value 1200\n" + game);
+        EngineRun levelled = uci("setoption name Skill Level value 20\nsetoption name UCI_Elo value 1500\n" + game);
         EXPECT_EQ(withoutClock(levelled.out), withoutClock(plain.out)) << search;
         EXPECT_EQ(levelled.err.find("strength level"), std::string::npos) << search;
     }
