@@ -216,8 +216,10 @@ TEST(UciSession, MoveTimeSearch) {
     EngineRun run = uciSession({{"position startpos moves d2d4\ngo movetime 200\n", "bestmove"}, {"quit\n", ""}});
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     checkSearchReport(run.out);
-    // The search used its time rather than answering at once.
-    EXPECT_GE(seconds, 0.1);
+    // The search used its time rather than answering at once: of its plan of
+    // 170 ms (200 less the overhead kept back) it starts no iteration past
+    // half, so the answer may come from 85 ms on.
+    EXPECT_GE(seconds, 0.08);
     EXPECT_EQ(run.status, 0);
 }
 
