@@ -17,8 +17,8 @@ const double TOP_LEVEL = MAX_SKILL_LEVEL - 1;
 // The budget grows with the level: a ply of depth every two levels up to
 // the middle one, a ply a level above it (so that the strongest level comes
 // near full strength), and half as many nodes again a level. The node count
-// is looked at with the clock, every few thousand nodes, so the weakest
-// levels are bounded by their depth.
+// is looked at with the clock, every few thousand nodes, so in games a level
+// is bounded by its depth (or the clock) rather than its nodes.
 const int LEVELS_PER_PLY = 2;
 const int MIDDLE_LEVEL = 10;
 const double WEAKEST_NODES = 4000;
