@@ -41,6 +41,13 @@ const int NULL_MOVE_VERIFY_DEPTH = 10;
 const int FUTILITY_BASE = 90;
 const int FUTILITY_PER_DEPTH = 90;
 const int FUTILITY_MAX_DEPTH = 6;
+// Reverse futility: a node this far above beta per ply of depth.
+const int REVERSE_FUTILITY_MAX_DEPTH = 7;
+const int REVERSE_FUTILITY_PER_DEPTH = 80;
+// Razoring: a node this far below alpha, searched by its captures alone.
+const int RAZORING_MAX_DEPTH = 3;
+const int RAZORING_BASE = 200;
+const int RAZORING_PER_DEPTH = 150;
 // Late move pruning: quiet moves after this many, by depth.
 const int LATE_MOVE_MAX_DEPTH = 7;
 // Exchange pruning: quiet moves and captures that lose this much per ply.
@@ -330,6 +337,19 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     bool improving = !inCheck && ply >= 2 && staticEval > t.stack[ply - 2].staticEval;
     t.stack[ply + 1].killers[0] = t.stack[ply + 1].killers[1] = 0;
 
+    // Far above beta, a node near the horizon is trusted to hold it (reverse
+    // futility); far below alpha, one whose captures cannot lift it there is
+    // left (razoring). A search for a mate prunes neither way, so that it
+    // finds the mate at the depth it has.
+    if (!pvNode && !inCheck && t.options->mateMoves == 0 && guess < MATE_IN_TREE && guess > -MATE_IN_TREE) {
+        if (depth <= REVERSE_FUTILITY_MAX_DEPTH &&
+            guess - REVERSE_FUTILITY_PER_DEPTH * (depth - (improving ? 1 : 0)) >= beta)
+            return guess;
+        if (depth <= RAZORING_MAX_DEPTH && guess + RAZORING_BASE + RAZORING_PER_DEPTH * depth <= alpha) {
+            int score = quiesce(t, alpha, alpha + 1, ply, true);
+            if (score <= alpha) return score;
+        }
+    }
     int nullScore;
     if (!pvNode && !inCheck && depth >= NULL_MOVE_MIN_DEPTH && !state.nullMoveBanned && guess >= beta &&
         hasPieces(board, board->whiteToMove) && nullMoveFailsHigh(t, beta, depth, ply, guess, nullScore))
