@@ -339,9 +339,11 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
 
     // Far above beta, a node near the horizon is trusted to hold it (reverse
     // futility); far below alpha, one whose captures cannot lift it there is
-    // left (razoring). A search for a mate prunes neither way, so that it
-    // finds the mate at the depth it has.
-    if (!pvNode && !inCheck && t.options->mateMoves == 0 && guess < MATE_IN_TREE && guess > -MATE_IN_TREE) {
+    // left (razoring). Neither applies to a window at a mate's score, where
+    // only a search tells a mate from a large advantage, nor in a search for
+    // a mate, so that it finds the mate at the depth it has.
+    if (!pvNode && !inCheck && t.options->mateMoves == 0 && std::abs(guess) < MATE_IN_TREE &&
+        std::abs(beta) < MATE_IN_TREE) {
         if (depth <= REVERSE_FUTILITY_MAX_DEPTH &&
             guess - REVERSE_FUTILITY_PER_DEPTH * (depth - (improving ? 1 : 0)) >= beta)
             return guess;
