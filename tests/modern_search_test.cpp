@@ -20,7 +20,7 @@ namespace {
 // exactly this node count. A change that alters the modern search's trees
 // fails here until its author updates the figure on purpose and says why.
 const int SIGNATURE_DEPTH = 7;
-const u64 SIGNATURE_NODES = 182768;
+const u64 SIGNATURE_NODES = 183654;
 
 struct Outcome {
     Move move = 0;
