@@ -64,8 +64,10 @@ const int DELTA_MARGIN = 200;
 const int IIR_MIN_DEPTH = 4;
 
 // Time use: a best move that keeps changing, or a score that falls, buys time;
-// a best move that stands for several iterations gives some back.
-const double TIME_FACTOR_MIN = 0.4, TIME_FACTOR_MAX = 2.0;
+// a best move that stands for several iterations gives some back. The base
+// lets an iteration start until 0.65 of the plan is spent (the soft limit is
+// half of it); the hard limit still ends any iteration in time.
+const double TIME_FACTOR_BASE = 1.3, TIME_FACTOR_MIN = 0.4, TIME_FACTOR_MAX = 2.0;
 const int STABLE_ITERATIONS = 4;
 // A time limit this long (about three years) is none: the search runs until
 // it is told to stop.
@@ -532,7 +534,7 @@ public:
         lastScore = score;
     }
     double factor() const {
-        double f = (1.0 + 0.5 * changes) * (1.0 + 0.5 * fall);
+        double f = TIME_FACTOR_BASE * (1.0 + 0.5 * changes) * (1.0 + 0.5 * fall);
         if (stableIterations >= STABLE_ITERATIONS) f *= 0.6;
         return std::clamp(f, TIME_FACTOR_MIN, TIME_FACTOR_MAX);
     }
