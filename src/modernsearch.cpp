@@ -62,6 +62,12 @@ const int HISTORY_PER_REDUCTION = 6000;
 const int DELTA_MARGIN = 200;
 // Internal iterative reduction: a node without a table move from this depth.
 const int IIR_MIN_DEPTH = 4;
+// Singular extension: from this depth, a table move stored at most this many
+// plies shallower as a lower bound, that every other move falls short of by
+// this much per ply in a search to half the depth, is searched a ply deeper.
+const int SINGULAR_MIN_DEPTH = 8;
+const int SINGULAR_TABLE_DEPTH_MARGIN = 3;
+const int SINGULAR_MARGIN_PER_DEPTH = 2;
 
 // Time use: a best move that keeps changing, or a score that falls, buys time;
 // a best move that stands for several iterations gives some back. The base
@@ -97,6 +103,7 @@ struct PlyState {
     int staticEval;
     Move killers[2];
     bool nullMoveBanned;  // a null move here would be the second in a row, or verifies one
+    Move excluded;        // the move a search for a singular move leaves out, else 0
 };
 
 // Everything one thread of the search owns.
@@ -250,6 +257,25 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
 
 int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNode);
 
+// Whether the table's move at this node is singular: the table holds it as a
+// lower bound from nearly this depth, and a search of every other move to
+// half the depth stays below that bound by a margin. `multiCut` tells that
+// another move too reaches beta there, so that the node fails high anyway.
+bool isSingular(SearchThread& t, const ModernEntry& entry, int tableScore, int beta, int depth, int ply, bool cutNode,
+                bool& multiCut) {
+    multiCut = false;
+    if (depth < SINGULAR_MIN_DEPTH || entry.move == 0 || entry.bound == UPPER_BOUND ||
+        entry.depth < depth - SINGULAR_TABLE_DEPTH_MARGIN || std::abs(tableScore) >= MATE_IN_TREE ||
+        ply >= 2 * t.rootDepth)
+        return false;
+    int singularBeta = tableScore - SINGULAR_MARGIN_PER_DEPTH * depth;
+    t.stack[ply].excluded = entry.move;
+    int score = search(t, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
+    t.stack[ply].excluded = 0;
+    multiCut = score >= singularBeta && singularBeta >= beta;
+    return score < singularBeta;
+}
+
 // The null move: a side that can pass and still hold beta at a reduced depth
 // need not be searched further. Deep down, the cutoff is verified by a
 // reduced search of this side's own moves, as zugzwang may fool the pass.
@@ -312,24 +338,27 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
         beta = std::min(beta, MATE_SCORE - ply - 1);
         if (alpha >= beta) return alpha;
     }
+    PlyState& state = t.stack[ply];
+    // A search that leaves a move out neither takes nor leaves what the table
+    // knows of the whole node.
+    Move excluded = state.excluded;
     u64 key = board->zobristHashKey;
     ModernEntry entry{0, 0, 0, UPPER_BOUND};
     bool hit = t.table->probe(key, entry);
     int tableScore = hit ? scoreFromTable(entry.score, ply) : 0;
-    if (hit && !pvNode && entry.depth >= depth && boundSettles(entry, tableScore, alpha, beta)) {
+    if (hit && !pvNode && !excluded && entry.depth >= depth && boundSettles(entry, tableScore, alpha, beta)) {
         t.stats.hashHits++;
         return tableScore;
     }
     // The endgame tables' verdict settles a node they hold.
     int tablebaseValue;
-    if (!root && tablebaseScore(board, ply, tablebaseValue)) {
+    if (!root && !excluded && tablebaseScore(board, ply, tablebaseValue)) {
         t.table->store(key, 0, scoreToTable(tablebaseValue, ply), depth, EXACT_SCORE);
         return tablebaseValue;
     }
     Move tableMove = root && t.rootFirst ? t.rootFirst : entry.move;
 
     bool inCheck = sideToMoveIsInCheck(board);
-    PlyState& state = t.stack[ply];
     int staticEval = inCheck ? -SCORE_INFINITE : evaluate(t);
     state.staticEval = staticEval;
     // The table's score is a better guess than the evaluation where its bound allows.
@@ -344,7 +373,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     // left (razoring). Neither applies to a window at a mate's score, where
     // only a search tells a mate from a large advantage, nor in a search for
     // a mate, so that it finds the mate at the depth it has.
-    if (!pvNode && !inCheck && t.options->mateMoves == 0 && std::abs(guess) < MATE_IN_TREE &&
+    if (!pvNode && !inCheck && !excluded && t.options->mateMoves == 0 && std::abs(guess) < MATE_IN_TREE &&
         std::abs(beta) < MATE_IN_TREE) {
         if (depth <= REVERSE_FUTILITY_MAX_DEPTH &&
             guess - REVERSE_FUTILITY_PER_DEPTH * (depth - (improving ? 1 : 0)) >= beta)
@@ -355,10 +384,15 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
         }
     }
     int nullScore;
-    if (!pvNode && !inCheck && depth >= NULL_MOVE_MIN_DEPTH && !state.nullMoveBanned && guess >= beta &&
+    if (!pvNode && !inCheck && !excluded && depth >= NULL_MOVE_MIN_DEPTH && !state.nullMoveBanned && guess >= beta &&
         hasPieces(board, board->whiteToMove) && nullMoveFailsHigh(t, beta, depth, ply, guess, nullScore))
         return nullScore;
     if (depth >= IIR_MIN_DEPTH && tableMove == 0) depth--;
+    bool singular = false, multiCut = false;
+    if (!root && !excluded && hit && tableMove == entry.move) {
+        singular = isSingular(t, entry, tableScore, beta, depth, ply, cutNode, multiCut);
+        if (multiCut && !pvNode) return beta;
+    }
 
     bool white = board->whiteToMove;
     short ownKing = white ? WHITE_KING : BLACK_KING;
@@ -371,7 +405,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     Move bestMove = 0, move;
     int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
     while ((move = picker.next()) != 0) {
-        if (root && t.info.rootFilter && !t.info.rootFilter->admits(move)) continue;
+        if ((root && t.info.rootFilter && !t.info.rootFilter->admits(move)) || move == excluded) continue;
         bool quiet = isQuiet(move);
         bool losingCapture = picker.lastIsLosingCapture();
         quietsSeen += quiet;
@@ -398,7 +432,8 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
         legalMoves++;
         if (root && t.options->rootMoveListener)
             t.options->rootMoveListener(move, legalMoves, getSecondsSinceSearchStarted(&t.info));
-        int newDepth = depth - 1 + (givesCheck && ply < 2 * t.rootDepth ? 1 : 0);
+        bool extended = (givesCheck && ply < 2 * t.rootDepth) || (singular && move == tableMove);
+        int newDepth = depth - 1 + (extended ? 1 : 0);
         int score;
         if (depth >= REDUCTION_MIN_DEPTH && legalMoves > 1 + (pvNode ? 1 : 0) && quiet) {
             int reduction = reductions().of(depth, legalMoves);
@@ -437,9 +472,11 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     }
     // No move is left out before one has been searched: none searched is
     // checkmate or stalemate.
-    if (legalMoves == 0) bestScore = inCheck ? -MATE_SCORE + ply : 0;
-    // A root that searched only some of its moves has no score of its own to keep.
-    if (root && t.info.rootFilter) return bestScore;
+    // A search that left a move out fails low where no other move is legal.
+    if (legalMoves == 0) bestScore = excluded ? alpha : inCheck ? -MATE_SCORE + ply : 0;
+    // A root that searched only some of its moves has no score of its own to
+    // keep, nor has a search that left a move out.
+    if ((root && t.info.rootFilter) || excluded) return bestScore;
     int bound = bestScore >= beta ? LOWER_BOUND : pvNode && bestScore > originalAlpha ? EXACT_SCORE : UPPER_BOUND;
     t.table->store(key, bestMove, scoreToTable(bestScore, ply), depth, bound);
     t.stats.hashWrites++;

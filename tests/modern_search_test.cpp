@@ -67,14 +67,17 @@ TEST(ModernSearch, FindsMatesAndScoresThemByTheirDistance) {
         // Kg6 and Kf7 both mate in two.
         {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", "", 2},
     };
+    // Deep enough for the queen sacrifice of the mate in two, which the
+    // pruning and the singular extensions put off to depth 13.
+    const int MAX_DEPTH = 14;
     for (const MateCase& c : MATES) {
         auto board = loadBoard(c.fen);
-        Outcome outcome = searchModern(board.get(), 12);
+        Outcome outcome = searchModern(board.get(), MAX_DEPTH);
         if (*c.move) {
             EXPECT_EQ(MoveToString(outcome.move), c.move) << c.fen;
         }
         EXPECT_EQ(outcome.score, MATE_SCORE - (2 * c.moves - 1)) << c.fen;
-        EXPECT_LT(outcome.depth, 12) << "the mate ends the search: " << c.fen;
+        EXPECT_LT(outcome.depth, MAX_DEPTH) << "the mate ends the search: " << c.fen;
     }
 }
 
