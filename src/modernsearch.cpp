@@ -202,10 +202,12 @@ void enterNode(SearchThread& t, int ply) {
     countCallTowardsTimeCheck(t.board, &t.info, &t.stats, t.options);
 }
 
-// Quiescence: the captures that can change the score, and at its first ply
-// the quiet moves that give check, so that a mate just past the horizon is
-// seen; a move that gives check is never left out.
-int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
+// Quiescence: the captures and queen promotions that can change the score,
+// in check every evasion, and with `quietChecks` the quiet moves that give
+// check too. Those are for a search for a mate, at quiescence's first ply,
+// so that it finds a mate just past the horizon; in play, leaving them out
+// gained more than the mates they find.
+int quiesce(SearchThread& t, int alpha, int beta, int ply, bool quietChecks) {
     t.pvLength[ply] = 0;
     enterNode(t, ply);
     ChessBoard* board = t.board;
@@ -226,7 +228,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool firstPly) {
         alpha = std::max(alpha, bestScore);
     }
     short ownKing = board->whiteToMove ? WHITE_KING : BLACK_KING;
-    MovePicker picker(board, t.history, hit ? entry.move : 0, firstPly, inCheck);
+    MovePicker picker(board, t.history, hit ? entry.move : 0, quietChecks, inCheck);
     Move bestMove = 0, move;
     while ((move = picker.next()) != 0) {
         // Captures that cannot lift the score to alpha, or that lose material
@@ -323,7 +325,7 @@ void rewardCutoff(SearchThread& t, Move move, int depth, int ply, const Move* qu
 }
 
 int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNode) {
-    if (depth <= 0) return quiesce(t, alpha, beta, ply, true);
+    if (depth <= 0) return quiesce(t, alpha, beta, ply, t.options->mateMoves != 0);
     // The line below a node is its own; whatever a sibling left there is not.
     t.pvLength[ply] = 0;
     ChessBoard* board = t.board;
@@ -379,7 +381,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
             guess - REVERSE_FUTILITY_PER_DEPTH * (depth - (improving ? 1 : 0)) >= beta)
             return guess;
         if (depth <= RAZORING_MAX_DEPTH && guess + RAZORING_BASE + RAZORING_PER_DEPTH * depth <= alpha) {
-            int score = quiesce(t, alpha, alpha + 1, ply, true);
+            int score = quiesce(t, alpha, alpha + 1, ply, false);
             if (score <= alpha) return score;
         }
     }

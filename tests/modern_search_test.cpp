@@ -20,7 +20,7 @@ namespace {
 // exactly this node count. A change that alters the modern search's trees
 // fails here until its author updates the figure on purpose and says why.
 const int SIGNATURE_DEPTH = 7;
-const u64 SIGNATURE_NODES = 183654;
+const u64 SIGNATURE_NODES = 174896;
 
 struct Outcome {
     Move move = 0;
@@ -68,8 +68,9 @@ TEST(ModernSearch, FindsMatesAndScoresThemByTheirDistance) {
         {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", "", 2},
     };
     // Deep enough for the queen sacrifice of the mate in two, which the
-    // pruning and the singular extensions put off to depth 13.
-    const int MAX_DEPTH = 14;
+    // pruning, the singular extensions and a quiescence without quiet
+    // checks put off to depth 15.
+    const int MAX_DEPTH = 16;
     for (const MateCase& c : MATES) {
         auto board = loadBoard(c.fen);
         Outcome outcome = searchModern(board.get(), MAX_DEPTH);
