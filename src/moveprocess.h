@@ -150,9 +150,9 @@ ALWAYS_INLINE bool castlingRookSquares(short type, short from, short to, short& 
     return false;
 }
 
-// Only king and rook moves lose castling rights: a king move both of its
-// side's, a rook move from a corner the one on that side. A lost right
-// leaves the key.
+// A king move loses both of its side's castling rights, a rook move from a
+// corner the one on that side (a rook taken there loses it too, through
+// loseRightOfTakenRook). A lost right leaves the key.
 template <bool white>
 ALWAYS_INLINE void loseCastlingRights(ChessBoard* board, short type, short from, u64& key) {
     bool& kingside = white ? board->whiteCanCastleKingside : board->blackCanCastleKingside;
@@ -164,6 +164,22 @@ ALWAYS_INLINE void loseCastlingRights(ChessBoard* board, short type, short from,
     if (queenside && (type == WHITE_KING || from == (white ? 56 : 0))) {
         queenside = false;
         key ^= white ? zobristWhiteCanCastleQueenside : zobristBlackCanCastleQueenside;
+    }
+}
+
+// A rook taken on its own corner takes that corner's castling right with it,
+// so that no rook that later stands there can castle.
+template <bool owner>
+ALWAYS_INLINE void loseRightOfTakenRook(ChessBoard* board, short square, u64& key) {
+    bool& kingside = owner ? board->whiteCanCastleKingside : board->blackCanCastleKingside;
+    bool& queenside = owner ? board->whiteCanCastleQueenside : board->blackCanCastleQueenside;
+    if (kingside && square == (owner ? 63 : 7)) {
+        kingside = false;
+        key ^= owner ? zobristWhiteCanCastleKingside : zobristBlackCanCastleKingside;
+    }
+    if (queenside && square == (owner ? 56 : 0)) {
+        queenside = false;
+        key ^= owner ? zobristWhiteCanCastleQueenside : zobristBlackCanCastleQueenside;
     }
 }
 
@@ -241,6 +257,7 @@ ALWAYS_INLINE void makeMoveOf(ChessBoard* board, Move move, short type) {
         }
         board->boardContents[target] = EMPTY;
         key ^= keyOf(victim, target);
+        if (captured == WHITE_ROOK) loseRightOfTakenRook<!white>(board, target, key);
     }
     shiftMan<white>(board, piece, from, to, key, takesOnTo);
     short enPassant = -1;
