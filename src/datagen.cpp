@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +28,7 @@
 #include "search.h"
 #include "searchclock.h"
 #include "searchlines.h"
+#include "trainingdata.h"
 
 namespace {
 
@@ -53,12 +56,10 @@ const int FIFTY_MOVE_PLIES = 100;
 const double PROGRESS_SECONDS = 5;
 const double SECONDS_PER_MINUTE = 60;
 
-enum class Outcome { BlackWins, Draw, WhiteWins };
-
-const char* outcomeText(Outcome outcome) {
+const char* outcomeText(GameResult outcome) {
     switch (outcome) {
-        case Outcome::WhiteWins: return "[1.0]";
-        case Outcome::Draw: return "[0.5]";
+        case GameResult::WhiteWins: return "[1.0]";
+        case GameResult::Draw: return "[0.5]";
         default: return "[0.0]";
     }
 }
@@ -140,13 +141,13 @@ std::string positionFen(ChessBoard* board) {
 }
 
 // Whether the game is over on the board or by a rule, and how it ended.
-bool gameEnded(ChessBoard* board, Outcome& outcome) {
+bool gameEnded(ChessBoard* board, GameResult& outcome) {
     int status = getGameResult(board);
     if (status == WHITE_MATES || status == BLACK_MATES) {
-        outcome = status == WHITE_MATES ? Outcome::WhiteWins : Outcome::BlackWins;
+        outcome = status == WHITE_MATES ? GameResult::WhiteWins : GameResult::BlackWins;
         return true;
     }
-    outcome = Outcome::Draw;
+    outcome = GameResult::Draw;
     return status != GAME_GOES_ON || checkForRepetition(board) || reversiblePlies(board) >= FIFTY_MOVE_PLIES ||
            board->moveIndex >= MAX_GAME_PLIES;
 }
@@ -159,7 +160,7 @@ struct Adjudication {
     int levelPlies = 0;
 };
 
-bool adjudicated(Adjudication& adjudication, int whiteScore, int ply, Outcome& outcome) {
+bool adjudicated(Adjudication& adjudication, int whiteScore, int ply, GameResult& outcome) {
     int& winning = adjudication.winningPlies;
     if (whiteScore >= WIN_SCORE) winning = std::max(winning, 0) + 1;
     else if (whiteScore <= -WIN_SCORE) winning = std::min(winning, 0) - 1;
@@ -167,10 +168,10 @@ bool adjudicated(Adjudication& adjudication, int whiteScore, int ply, Outcome& o
     bool level = ply >= DRAW_MIN_PLY && std::abs(whiteScore) <= DRAW_SCORE;
     adjudication.levelPlies = level ? adjudication.levelPlies + 1 : 0;
     if (std::abs(winning) >= WIN_PLIES) {
-        outcome = winning > 0 ? Outcome::WhiteWins : Outcome::BlackWins;
+        outcome = winning > 0 ? GameResult::WhiteWins : GameResult::BlackWins;
         return true;
     }
-    outcome = Outcome::Draw;
+    outcome = GameResult::Draw;
     return adjudication.levelPlies >= DRAW_PLIES;
 }
 
@@ -205,15 +206,30 @@ bool playRandomMoves(ChessBoard* board, GameRandom& random) {
     return true;
 }
 
-// Plays the game on from its first searched position, collecting the FENs
-// of the quiet positions; answers how it ended.
-Outcome playOut(ChessBoard* board, ModernTable& table, int nodes, SearchedMove searched,
-                std::vector<std::string>& quietFens) {
+// The quiet positions a game keeps, as FENs for the text form or as records
+// (their result still to come) for the binary one.
+struct QuietPositions {
+    DatagenFormat format;
+    std::vector<std::string> fens;
+    std::vector<TrainingRecord> records;
+};
+
+void keepQuietPosition(ChessBoard* board, int whiteScore, QuietPositions& kept) {
+    if (kept.format == DatagenFormat::Text) {
+        kept.fens.push_back(positionFen(board));
+    } else if (board->moveIndex >= MIN_BINARY_PLY) {
+        kept.records.push_back(packTrainingRecord(board, reversiblePlies(board), whiteScore, GameResult::Draw));
+    }
+}
+
+// Plays the game on from its first searched position, keeping the quiet
+// positions; answers how it ended.
+GameResult playOut(ChessBoard* board, ModernTable& table, int nodes, SearchedMove searched, QuietPositions& kept) {
     Adjudication adjudication;
-    Outcome outcome;
+    GameResult outcome;
     while (true) {
-        if (isQuietPosition(board, searched)) quietFens.push_back(positionFen(board));
         int whiteScore = board->whiteToMove ? searched.score : -searched.score;
+        if (isQuietPosition(board, searched)) keepQuietPosition(board, whiteScore, kept);
         if (adjudicated(adjudication, whiteScore, board->moveIndex, outcome)) return outcome;
         processMove(board, searched.move);
         if (gameEnded(board, outcome)) return outcome;
@@ -223,7 +239,7 @@ Outcome playOut(ChessBoard* board, ModernTable& table, int nodes, SearchedMove s
 
 // The lines of a game: at most MAX_POSITIONS_PER_GAME of its quiet
 // positions, drawn at random, in the order they were played.
-DatagenGame gameLines(const std::vector<std::string>& quietFens, Outcome outcome, GameRandom& random) {
+DatagenGame gameLines(const std::vector<std::string>& quietFens, GameResult outcome, GameRandom& random) {
     size_t count = std::min(quietFens.size(), (size_t)MAX_POSITIONS_PER_GAME);
     std::vector<size_t> chosen(quietFens.size());
     std::iota(chosen.begin(), chosen.end(), 0);
@@ -231,8 +247,20 @@ DatagenGame gameLines(const std::vector<std::string>& quietFens, Outcome outcome
     chosen.resize(count);
     std::sort(chosen.begin(), chosen.end());
     DatagenGame game;
-    for (size_t i : chosen) game.lines += quietFens[i] + " " + outcomeText(outcome) + "\n";
+    for (size_t i : chosen) game.output += quietFens[i] + " " + outcomeText(outcome) + "\n";
     game.positions = (int)count;
+    return game;
+}
+
+// The records of a game, every one with the game's result, then its end mark.
+DatagenGame gameRecords(std::vector<TrainingRecord>& records, GameResult outcome, int seed, int index) {
+    DatagenGame game;
+    game.positions = (int)records.size();
+    records.push_back(packGameMark((uint32_t)seed, (uint32_t)index, (uint32_t)game.positions));
+    for (size_t i = 0; i < records.size(); i++) {
+        if (i + 1 < records.size()) setTrainingResult(records[i], outcome);
+        game.output.append(reinterpret_cast<const char*>(records[i].data()), TRAINING_RECORD_BYTES);
+    }
     return game;
 }
 
@@ -252,7 +280,9 @@ struct SharedRun {
     std::atomic<bool> failed{false};
     std::mutex mutex;
     std::map<int, DatagenGame> waiting;
+    // The next game to write; a resumed run starts past the games it kept.
     int written = 0;
+    int firstGame = 0;
     long long positions = 0;
     Clock::time_point start = Clock::now();
     Clock::time_point lastProgress = Clock::now();
@@ -262,7 +292,7 @@ void reportProgress(SharedRun& run) {
     if (secondsSince(run.lastProgress) < PROGRESS_SECONDS) return;
     run.lastProgress = Clock::now();
     std::cerr << "games " << run.written << "/" << run.settings.games << ", positions " << run.positions << ", "
-              << std::fixed << std::setprecision(1) << perMinute(run.written, secondsSince(run.start))
+              << std::fixed << std::setprecision(1) << perMinute(run.written - run.firstGame, secondsSince(run.start))
               << " games/minute" << std::endl;
 }
 
@@ -273,7 +303,7 @@ void handIn(SharedRun& run, int index, DatagenGame game) {
     run.waiting.emplace(index, std::move(game));
     int writtenBefore = run.written;
     for (auto next = run.waiting.find(run.written); next != run.waiting.end(); next = run.waiting.find(run.written)) {
-        run.out << next->second.lines << std::flush;
+        run.out << next->second.output << std::flush;
         if (!run.out) {
             run.failed = true;
             return;
@@ -293,12 +323,12 @@ void playGames(SharedRun& run) {
         return;
     }
     for (int index = run.nextGame++; index < run.settings.games && !run.failed; index = run.nextGame++)
-        handIn(run, index, playDatagenGame(run.settings.seed, index, run.settings.nodes, table));
+        handIn(run, index, playDatagenGame(run.settings.seed, index, run.settings.nodes, table, run.settings.format));
 }
 
 }  // namespace
 
-DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table) {
+DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table, DatagenFormat format) {
     GameRandom random = gameRandom(seed, index);
     while (true) {
         // A copy of the start position the tables were filled with: loading
@@ -307,27 +337,75 @@ DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table) 
         std::unique_ptr<ChessBoard> board = newChessBoard();
         std::memcpy(static_cast<void*>(board.get()), &defaultStartingBoard, sizeof(ChessBoard));
         playBookMoves(board.get(), random);
-        Outcome outcome;
+        GameResult outcome;
         if (!playRandomMoves(board.get(), random) || gameEnded(board.get(), outcome)) continue;
         table.clear();
         SearchedMove first = searchPosition(board.get(), table, nodes);
         if (std::abs(first.score) > OPENING_MAX_SCORE) continue;
-        std::vector<std::string> quietFens;
-        outcome = playOut(board.get(), table, nodes, first, quietFens);
-        return gameLines(quietFens, outcome, random);
+        QuietPositions kept{format, {}, {}};
+        outcome = playOut(board.get(), table, nodes, first, kept);
+        if (format == DatagenFormat::Text) return gameLines(kept.fens, outcome, random);
+        return gameRecords(kept.records, outcome, seed, index);
     }
 }
 
+ResumePoint findResumePoint(const std::string& fileName, int seed) {
+    ResumePoint point;
+    std::ifstream in(fileName, std::ios::binary);
+    TrainingRecord record;
+    long long offset = 0, positionsSinceMark = 0;
+    while (in.read(reinterpret_cast<char*>(record.data()), TRAINING_RECORD_BYTES)) {
+        offset += TRAINING_RECORD_BYTES;
+        if (!isGameMark(record)) {
+            positionsSinceMark++;
+            continue;
+        }
+        point.keptBytes = offset;
+        point.keptPositions += positionsSinceMark;
+        positionsSinceMark = 0;
+        GameMark mark = readGameMark(record);
+        if (mark.seed == (uint32_t)seed && (long long)mark.index + 1 > point.nextGame)
+            point.nextGame = (int)std::min<long long>((long long)mark.index + 1, std::numeric_limits<int>::max());
+    }
+    return point;
+}
+
+// Opens the file for the run: anew for text; for the binary form cut after
+// its last finished game and opened to append, the run going on from the
+// game after its seed's last one there.
+bool openOutput(const DatagenSettings& settings, std::ofstream& out, int& firstGame) {
+    firstGame = 0;
+    if (settings.format == DatagenFormat::Text) {
+        out.open(settings.fileName, std::ios::out | std::ios::trunc);
+        return (bool)out;
+    }
+    ResumePoint point = findResumePoint(settings.fileName, settings.seed);
+    std::error_code error;
+    if (std::filesystem::exists(settings.fileName, error)) {
+        std::filesystem::resize_file(settings.fileName, (uintmax_t)point.keptBytes, error);
+        if (error) return false;
+        std::cerr << "keeping " << point.keptPositions << " positions of " << settings.fileName << "; seed "
+                  << settings.seed << " goes on at game " << point.nextGame << std::endl;
+    }
+    firstGame = point.nextGame;
+    out.open(settings.fileName, std::ios::out | std::ios::app | std::ios::binary);
+    return (bool)out;
+}
+
 void DatagenModule::run() {
-    std::ofstream out(settings.fileName, std::ios::out | std::ios::trunc);
-    if (!out) {
+    std::ofstream out;
+    int firstGame = 0;
+    if (!openOutput(settings, out, firstGame)) {
         std::cerr << "zorv: cannot write " << settings.fileName << std::endl;
         return;
     }
     SharedRun shared(settings, out);
+    shared.nextGame = firstGame;
+    shared.written = firstGame;
+    shared.firstGame = firstGame;
     std::vector<std::thread> helpers;
     try {
-        for (int i = 1; i < std::min(settings.threads, settings.games); i++)
+        for (int i = 1; i < std::min(settings.threads, settings.games - firstGame); i++)
             helpers.emplace_back(playGames, std::ref(shared));
     } catch (const std::system_error&) {
         // The run goes on with the threads the system gave.
@@ -335,14 +413,14 @@ void DatagenModule::run() {
     playGames(shared);
     for (std::thread& helper : helpers) helper.join();
     if (shared.failed) {
-        std::cerr << "zorv: the data generation stopped after " << shared.written << " games: "
+        std::cerr << "zorv: the data generation stopped after " << shared.written - firstGame << " games: "
                   << (out ? "no memory for the search's table" : "writing " + settings.fileName + " failed")
                   << std::endl;
         return;
     }
     double seconds = secondsSince(shared.start);
-    std::cout << shared.written << " games, " << shared.positions << " positions in " << std::fixed
-              << std::setprecision(1) << seconds << " seconds (" << perMinute(shared.written, seconds)
+    std::cout << shared.written - firstGame << " games, " << shared.positions << " positions in " << std::fixed
+              << std::setprecision(1) << seconds << " seconds (" << perMinute(shared.written - firstGame, seconds)
               << " games/minute, " << perMinute((double)shared.positions, seconds) << " positions/minute) written to "
               << settings.fileName << std::endl;
     done = true;

@@ -1,11 +1,18 @@
 // The data generator: self-play games of the modern search at a small fixed
-// node budget a move, from varied openings, written as training positions.
-// Each game gives up to MAX_POSITIONS_PER_GAME of its quiet positions, one a
-// line: the FEN, a blank and the game's result from White's side in brackets
-// ("[1.0]", "[0.5]", "[0.0]"). Every game draws its opening from its own
-// generator, seeded by the run's seed and the game's number, and searches
-// alone on a table of its own, so that the same seed writes the same file
-// whatever the number of threads.
+// node budget a move, from varied openings, written as training positions in
+// one of two forms:
+// - text, for the tuner: up to MAX_POSITIONS_PER_GAME of a game's quiet
+//   positions, one a line: the FEN, a blank and the game's result from
+//   White's side in brackets ("[1.0]", "[0.5]", "[0.0]"); the file is
+//   written anew;
+// - binary, for the network: every quiet position from MIN_BINARY_PLY on,
+//   with the search's score, as 32-byte records (trainingdata.h), each game
+//   followed by its end mark. A run appends to the file and goes on after
+//   the last game its seed finished there, so that a stopped run resumes and
+//   runs of several seeds share one file.
+// Every game draws its opening from its own generator, seeded by the run's
+// seed and the game's number, and searches alone on a table of its own, so
+// that the same seed writes the same file whatever the number of threads.
 #pragma once
 
 #include <string>
@@ -21,6 +28,13 @@ const int MAX_DATAGEN_NODES = 1000000000;
 // The most positions written of one game, so that no game weighs much more
 // than another.
 const int MAX_POSITIONS_PER_GAME = 20;
+// The first ply whose position the binary form keeps: the opening's random
+// moves are behind it.
+const int MIN_BINARY_PLY = 16;
+
+enum class DatagenFormat { Text, Binary };
+const char* const DATAGEN_TEXT_NAME = "text";
+const char* const DATAGEN_BINARY_NAME = "binary";
 
 struct DatagenSettings {
     std::string fileName;
@@ -29,11 +43,12 @@ struct DatagenSettings {
     int threads = 1;
     int seed = 0;
     int nodes = DEFAULT_DATAGEN_NODES;
+    DatagenFormat format = DatagenFormat::Text;
 };
 
-// What one game leaves: its lines, ready to write.
+// What one game leaves: its lines or records, ready to write.
 struct DatagenGame {
-    std::string lines;
+    std::string output;
     int positions = 0;
 };
 
@@ -41,13 +56,25 @@ struct DatagenGame {
 const int DATAGEN_TABLE_MEGABYTES = 16;
 
 // Plays game number `index` of a run seeded by `seed`, every search limited
-// to `nodes`, on `table` (of DATAGEN_TABLE_MEGABYTES, emptied first). The
-// same arguments give the same game.
-DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table);
+// to `nodes`, on `table` (of DATAGEN_TABLE_MEGABYTES, emptied first), and
+// gives it in `format`. The same arguments give the same game.
+DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table,
+                            DatagenFormat format = DatagenFormat::Text);
 
-// The run mode: plays the games, writes them to the file (created anew) in
-// the order of their numbers, each as soon as those before it are written,
-// with progress on standard error and a summary on standard output.
+// Where a binary run of `seed` goes on in `fileName`: the number of the game
+// after the last one of that seed finished there, and the length the file is
+// cut to, after its last finished game of any seed (a run stopped while
+// writing leaves part of a game behind it).
+struct ResumePoint {
+    int nextGame = 0;
+    long long keptBytes = 0;
+    long long keptPositions = 0;
+};
+ResumePoint findResumePoint(const std::string& fileName, int seed);
+
+// The run mode: plays the games, writes them to the file in the order of
+// their numbers, each as soon as those before it are written, with progress
+// on standard error and a summary on standard output.
 class DatagenModule : public Module {
 public:
     explicit DatagenModule(const DatagenSettings& settings) : settings(settings) {}

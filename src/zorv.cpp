@@ -1,4 +1,5 @@
 // The entry point: reads the command line, fills the tables and runs one mode.
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "tablebases.h"
 #include "tactics.h"
 #include "timecontrol.h"
+#include "trainingdata.h"
 #include "transpositiontable.h"
 #include "uci.h"
 #include "xboard.h"
@@ -58,6 +60,12 @@ static void checkDatagenNodes(int nodes) {
     if (nodes < MIN_DATAGEN_NODES || nodes > MAX_DATAGEN_NODES)
         throw po::error("the argument for option '--datagen-nodes' must be from " + std::to_string(MIN_DATAGEN_NODES) +
                         " to " + std::to_string(MAX_DATAGEN_NODES));
+}
+
+static void checkDatagenFormat(const std::string& name) {
+    if (name != DATAGEN_TEXT_NAME && name != DATAGEN_BINARY_NAME)
+        throw po::error("the argument for option '--datagen-format' must be " + std::string(DATAGEN_TEXT_NAME) +
+                        " or " + DATAGEN_BINARY_NAME);
 }
 
 static void checkSearch(const std::string& name) {
@@ -105,7 +113,11 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("datagen", po::value<std::string>(), "Play games of the modern search against itself and write their quiet "
          "positions to the file")
         ("games", po::value<int>()->notifier(checkGames), "Games to play, --threads of them at once")
-        ("datagen-nodes", po::value<int>()->notifier(checkDatagenNodes), "Nodes of each move's search (default 5000)");
+        ("datagen-nodes", po::value<int>()->notifier(checkDatagenNodes), "Nodes of each move's search (default 5000)")
+        ("datagen-format", po::value<std::string>()->notifier(checkDatagenFormat),
+         "text (the tuner's, the default) or binary (the network's, appended and resumed)")
+        ("datagen-text", po::value<std::string>(), "Write the positions of a binary data file as text lines "
+         "'FEN | score | result' to standard output");
     // clang-format on
     po::options_description all(LINE_LENGTH, MIN_DESCRIPTION);
     all.add(general).add(shared).add(tactics).add(perftOptions).add(evaluation).add(datagen);
@@ -178,9 +190,27 @@ static int runDatagen(const po::variables_map& vm) {
     settings.threads = vm["threads"].as<int>();
     settings.seed = randomSeed;
     if (vm.count("datagen-nodes")) settings.nodes = vm["datagen-nodes"].as<int>();
+    if (vm.count("datagen-format") && vm["datagen-format"].as<std::string>() == DATAGEN_BINARY_NAME)
+        settings.format = DatagenFormat::Binary;
     DatagenModule module(settings);
     module.run();
     return module.completed() ? 0 : 1;
+}
+
+// The positions of a binary data file as text on standard output; damaged
+// records and the count on standard error.
+static int convertTrainingFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        std::cerr << "zorv: cannot read " << fileName << std::endl;
+        return 1;
+    }
+    TrainingFileSummary summary = convertTrainingRecords(in, std::cout, std::cerr);
+    std::cerr << summary.positions << " positions of " << summary.games << " games";
+    if (summary.damaged > 0) std::cerr << ", " << summary.damaged << " damaged records passed over";
+    if (summary.trailingBytes > 0) std::cerr << ", " << summary.trailingBytes << " bytes of an unfinished record";
+    std::cerr << std::endl;
+    return summary.damaged > 0 ? 1 : 0;
 }
 
 // Whether a line is the UCI greeting, blanks around it aside.
@@ -225,6 +255,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
         return module.positionAccepted() ? 0 : 1;
     }
     if (vm.count("datagen")) return runDatagen(vm);
+    if (vm.count("datagen-text")) return convertTrainingFile(vm["datagen-text"].as<std::string>());
     setupLogging("zorv.log");
     const po::variable_value& bookOption = vm["book"];
     std::string book = locateOpeningBook(bookOption.as<std::string>(), !bookOption.defaulted());
@@ -249,7 +280,7 @@ int main(int argc, char** argv) {
         po::store(po::command_line_parser(argc, argv).options(accepted).positional(positional).run(), vm);
         po::notify(vm);
         if (vm.count("datagen") && !vm.count("games")) throw po::error("the option '--datagen' needs '--games'");
-        for (const char* option : {"games", "datagen-nodes"})
+        for (const char* option : {"games", "datagen-nodes", "datagen-format"})
             if (vm.count(option) && !vm.count("datagen"))
                 throw po::error(std::string("the option '--") + option + "' needs '--datagen'");
     } catch (const po::error& e) {

@@ -54,7 +54,7 @@ TEST(Datagen, AGameGivesFewQuietPositionsWithOneResult) {
     ASSERT_TRUE(table.resize(DATAGEN_TABLE_MEGABYTES));
     for (int index : {0, 1}) {
         DatagenGame game = playDatagenGame(11, index, 1, table);
-        std::vector<std::string> lines = linesOf(game.lines);
+        std::vector<std::string> lines = linesOf(game.output);
         EXPECT_EQ((int)lines.size(), game.positions);
         EXPECT_LE(game.positions, MAX_POSITIONS_PER_GAME);
         std::set<std::string> results;
@@ -65,11 +65,11 @@ TEST(Datagen, AGameGivesFewQuietPositionsWithOneResult) {
             EXPECT_FALSE(sideToMoveIsInCheck(board.get())) << fen;
             results.insert(result);
         }
-        EXPECT_LE(results.size(), 1u) << game.lines;
+        EXPECT_LE(results.size(), 1u) << game.output;
         // The same game again, on a table that the first one filled.
-        EXPECT_EQ(playDatagenGame(11, index, 1, table).lines, game.lines);
+        EXPECT_EQ(playDatagenGame(11, index, 1, table).output, game.output);
     }
-    EXPECT_NE(playDatagenGame(11, 0, 1, table).lines, playDatagenGame(12, 0, 1, table).lines);
+    EXPECT_NE(playDatagenGame(11, 0, 1, table).output, playDatagenGame(12, 0, 1, table).output);
 }
 
 TEST(Datagen, TheSameCommandWritesTheSameFileWithAnyThreads) {
