@@ -14,6 +14,7 @@
 #include "e2e.h"
 #include "fixtures.h"
 #include "moderntable.h"
+#include "trainingdata.h"
 
 namespace {
 
@@ -40,11 +41,26 @@ void splitLine(const std::string& line, std::string& fen, std::string& result) {
 
 // The arguments of a small run writing `file`, with the default book when
 // the build has one.
-std::vector<std::string> datagenArgs(const std::string& file, const std::string& games, const std::string& threads) {
+std::vector<std::string> datagenArgs(const std::string& file, const std::string& games, const std::string& threads,
+                                     const std::string& seed = "7") {
     std::vector<std::string> args = {"--datagen", file, "--games",         games,     "--threads", threads,
-                                     "--random",  "7",  "--datagen-nodes", TEST_NODES};
+                                     "--random",  seed, "--datagen-nodes", TEST_NODES};
     if (fileExists(DEFAULT_BOOK)) args.insert(args.end(), {"--book", DEFAULT_BOOK});
     return args;
+}
+
+std::vector<std::string> binaryArgs(const std::string& file, const std::string& games, const std::string& threads,
+                                    const std::string& seed = "7") {
+    std::vector<std::string> args = datagenArgs(file, games, threads, seed);
+    args.insert(args.end(), {"--datagen-format", "binary"});
+    return args;
+}
+
+std::vector<TrainingRecord> recordsOf(const std::string& bytes) {
+    std::vector<TrainingRecord> records(bytes.size() / TRAINING_RECORD_BYTES);
+    for (size_t i = 0; i < records.size(); i++)
+        std::copy_n(bytes.data() + i * TRAINING_RECORD_BYTES, TRAINING_RECORD_BYTES, records[i].begin());
+    return records;
 }
 
 }  // namespace
@@ -122,4 +138,75 @@ TEST(Datagen, RefusesACommandLineItCannotRun) {
         EXPECT_EQ(run.out, "");
     }
     EXPECT_FALSE(fileExists(file));
+}
+
+// The binary form: every game's positions, quiet and past the opening, with
+// one result, then the game's mark; the text converter reads them all.
+TEST(Datagen, BinaryRecordsCarryScoresAndEndEachGameWithItsMark) {
+    std::string file = makeTempDir() + "/games.bin";
+    EngineRun run = runEngine(binaryArgs(file, "3", "2"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string bytes = readFile(file);
+    ASSERT_EQ(bytes.size() % TRAINING_RECORD_BYTES, 0u);
+    std::vector<TrainingRecord> records = recordsOf(bytes);
+    std::set<GameResult> results;
+    std::set<int> scores;
+    uint32_t games = 0, positions = 0;
+    for (const TrainingRecord& record : records) {
+        if (isGameMark(record)) {
+            GameMark mark = readGameMark(record);
+            EXPECT_EQ(mark.seed, 7u);
+            EXPECT_EQ(mark.index, games++);
+            EXPECT_EQ(mark.positions, positions);
+            EXPECT_LE(results.size(), 1u);
+            positions = 0;
+            results.clear();
+            continue;
+        }
+        TrainingPosition position;
+        std::string fault;
+        ASSERT_TRUE(unpackTrainingRecord(record, position, fault)) << fault;
+        std::unique_ptr<ChessBoard> board = loadBoard(position.fen);
+        EXPECT_FALSE(sideToMoveIsInCheck(board.get())) << position.fen;
+        EXPECT_GE(std::stoi(position.fen.substr(position.fen.rfind(' '))), 1 + MIN_BINARY_PLY / 2) << position.fen;
+        results.insert(position.result);
+        scores.insert(position.whiteScore);
+        positions++;
+    }
+    EXPECT_EQ(games, 3u);
+    EXPECT_GT(scores.size(), 3u);
+    EngineRun text = runEngine({"--datagen-text", file});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(linesOf(text.out).size(), records.size() - 3);
+    EXPECT_NE(text.err.find(std::to_string(records.size() - 3) + " positions of 3 games"), std::string::npos);
+}
+
+// A run stopped within a game leaves a file that reads to its last whole
+// record; the same command then finishes it as one run would have, and a
+// run of another seed appends its own games.
+TEST(Datagen, BinaryRunsResumeAfterTheirLastWholeGameAndJoin) {
+    std::string dir = makeTempDir();
+    std::string whole = dir + "/whole.bin", cut = dir + "/cut.bin";
+    ASSERT_EQ(runEngine(binaryArgs(whole, "3", "1")).status, 0);
+    std::string bytes = readFile(whole);
+    std::vector<TrainingRecord> records = recordsOf(bytes);
+    size_t secondMark = 0;
+    for (size_t i = 0, marks = 0; i < records.size() && marks < 2; i++)
+        if (isGameMark(records[i]) && ++marks == 2) secondMark = i;
+    ASSERT_GT(secondMark, 0u);
+    // Two games and part of a record of the third.
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, (secondMark + 1) * TRAINING_RECORD_BYTES + 45);
+    EngineRun text = runEngine({"--datagen-text", cut});
+    EXPECT_NE(text.err.find("13 bytes of an unfinished record"), std::string::npos) << text.err;
+    EngineRun resumed = runEngine(binaryArgs(cut, "3", "2"));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find("seed 7 goes on at game 2"), std::string::npos) << resumed.err;
+    EXPECT_EQ(readFile(cut), bytes);
+    ASSERT_EQ(runEngine(binaryArgs(cut, "3", "2")).status, 0);  // nothing left to play
+    EXPECT_EQ(readFile(cut), bytes);
+
+    std::string other = dir + "/other.bin";
+    ASSERT_EQ(runEngine(binaryArgs(other, "2", "1", "8")).status, 0);
+    ASSERT_EQ(runEngine(binaryArgs(cut, "2", "2", "8")).status, 0);
+    EXPECT_EQ(readFile(cut), bytes + readFile(other));
 }

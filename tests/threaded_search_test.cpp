@@ -153,12 +153,12 @@ TEST(ThreadedSearch, DatagenGamesAtOnceAreTheGamesPlayedAlone) {
     std::vector<std::string> alone(games), together(games);
     ModernTable table;
     ASSERT_TRUE(table.resize(DATAGEN_TABLE_MEGABYTES));
-    for (int i = 0; i < games; i++) alone[i] = playDatagenGame(seed, i, nodes, table).lines;
+    for (int i = 0; i < games; i++) alone[i] = playDatagenGame(seed, i, nodes, table).output;
     std::vector<ModernTable> tables(games);
     for (ModernTable& own : tables) ASSERT_TRUE(own.resize(DATAGEN_TABLE_MEGABYTES));
     std::vector<std::thread> threads;
     for (int i = 0; i < games; i++)
-        threads.emplace_back([&, i] { together[i] = playDatagenGame(seed, i, nodes, tables[i]).lines; });
+        threads.emplace_back([&, i] { together[i] = playDatagenGame(seed, i, nodes, tables[i]).output; });
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(together, alone);
 }
