@@ -696,8 +696,6 @@ bool readyTable(ModernTable& table, const search_options& options) {
 }  // namespace
 
 Move modernSearch(ChessBoard* board, search_options* options, search_statistics* statistics) {
-    // A root the endgame tables hold is answered from them.
-    if (Move tablebaseMove = tablebaseRootMove(board, options, statistics)) return tablebaseMove;
     timeval searchStart;
     getCurrentTime(&searchStart);
     std::unique_ptr<ModernTable> ownTable;

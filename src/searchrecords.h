@@ -118,6 +118,8 @@ struct search_options {
           mateMoves(0) {}
 };
 
+// The protocols' option for the number of best lines a search reports.
+const char* const LINES_OPTION = "MultiPV";
 const int MIN_SEARCH_LINES = 1;
 const int MAX_SEARCH_LINES = 256;
 

@@ -14,7 +14,7 @@
 #include "move.h"
 #include "movegen.h"
 #include "san.h"
-#include "search.h"
+#include "movechoice.h"
 
 static void eraseFirst(std::string& text, char c) {
     size_t at = text.find(c);

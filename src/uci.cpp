@@ -563,7 +563,7 @@ Move UciModule::searchForMove(const UciGoLimits& limits, bool bookAllowed) {
     options.iterationListener = [this](const IterationReport& report) { sendIteration(report); };
     // Analysis and a mate search want the engine's best; a game gets the set strength.
     bool playsAtStrength = !analyseMode && !limits.infinite && limits.mate == 0;
-    Move move = getMoveAtStrength(board.get(), &options, playsAtStrength ? strength : StrengthSettings(),
+    Move move = chooseMove(board.get(), &options, playsAtStrength ? strength : StrengthSettings(),
                                   strengthRandom, bookAllowed);
     // No completed iteration (stopped at once, or a node count too small):
     // any legal move beats none.

@@ -10,6 +10,7 @@
 #include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
+#include "movechoice.h"
 #include "search.h"
 #include "transpositiontable.h"
 
