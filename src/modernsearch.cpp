@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "commonboards.h"
-#include "eval.h"
 #include "moderneval.h"
 #include "modernpawns.h"
 #include "moderntable.h"
@@ -18,15 +17,12 @@
 #include "searchreport.h"
 #include "searchthreads.h"
 #include "tablebases.h"
-#include "transpositiontable.h"
 
 namespace {
 
 // Plies below the root the search may reach: the board's history keeps room
 // for twice the classic search's rows on top of a full game.
 const int MAX_SEARCH_PLY = 2 * MAX_PLY - 4;
-// Beyond every score, mates included.
-const int SCORE_INFINITE = MATE_SCORE + 1;
 // Scores beyond this are mates found in the tree, counted from the root.
 const int MATE_IN_TREE = MATE_SCORE - MAX_SEARCH_PLY - 1;
 
@@ -361,7 +357,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     Move tableMove = root && t.rootFirst ? t.rootFirst : entry.move;
 
     bool inCheck = sideToMoveIsInCheck(board);
-    int staticEval = inCheck ? -SCORE_INFINITE : evaluate(t);
+    int staticEval = inCheck ? -INFINITE_SCORE : evaluate(t);
     state.staticEval = staticEval;
     // The table's score is a better guess than the evaluation where its bound allows.
     int guess = staticEval;
@@ -403,7 +399,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     MovePicker picker(board, t.history, tableMove, state.killers, counter);
     Move quietsTried[MAX_MOVES];
     int quietCount = 0, quietsSeen = 0, legalMoves = 0;
-    int bestScore = -SCORE_INFINITE, originalAlpha = alpha;
+    int bestScore = -INFINITE_SCORE, originalAlpha = alpha;
     Move bestMove = 0, move;
     int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
     while ((move = picker.next()) != 0) {
@@ -518,10 +514,10 @@ void reportWindowMiss(SearchThread& t, int depth, int score, int beta) {
 // the score falls inside it.
 int aspirationSearch(SearchThread& t, int depth, int previousScore) {
     int delta = ASPIRATION_DELTA;
-    int alpha = -SCORE_INFINITE, beta = SCORE_INFINITE;
+    int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
     if (depth >= ASPIRATION_MIN_DEPTH) {
-        alpha = std::max(previousScore - delta, -SCORE_INFINITE);
-        beta = std::min(previousScore + delta, SCORE_INFINITE);
+        alpha = std::max(previousScore - delta, -INFINITE_SCORE);
+        beta = std::min(previousScore + delta, INFINITE_SCORE);
     }
     while (true) {
         int score = search(t, alpha, beta, depth, 0, false);
@@ -532,9 +528,9 @@ int aspirationSearch(SearchThread& t, int depth, int previousScore) {
         if (score <= alpha || score >= beta) reportWindowMiss(t, depth, score, beta);
         if (score <= alpha) {
             beta = (alpha + beta) / 2;
-            alpha = std::max(score - delta, -SCORE_INFINITE);
+            alpha = std::max(score - delta, -INFINITE_SCORE);
         } else if (score >= beta) {
-            beta = std::min(score + delta, SCORE_INFINITE);
+            beta = std::min(score + delta, INFINITE_SCORE);
         } else {
             return score;
         }
@@ -684,11 +680,11 @@ Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* sea
     return bestMove;
 }
 
-// The table follows the size the search asks for, else the size asked of
-// the classic one; when the system cannot give it, the table keeps the size
-// it has, or takes the smallest when it has none yet.
+// The table follows the size the options ask for, else the default size;
+// when the system cannot give it, the table keeps the size it has, or takes
+// the smallest when it has none yet.
 bool readyTable(ModernTable& table, const search_options& options) {
-    int megabytes = options.tableMegabytes > 0 ? options.tableMegabytes : transpositionTable.megabytes();
+    int megabytes = options.tableMegabytes > 0 ? options.tableMegabytes : DEFAULT_HASH_MEGABYTES;
     if (table.resize(megabytes)) return true;
     return table.megabytes() > 0 || table.resize(MIN_HASH_MEGABYTES);
 }
@@ -709,7 +705,9 @@ Move modernSearch(ChessBoard* board, search_options* options, search_statistics*
         return 0;
     }
     table->age();
-    evaluateBoard<false>(board);
+    // The board's game phase follows the material, as at a classic search's
+    // root: the game goes on with it, whichever search plays the next move.
+    setGamePhase(board);
     int maxDepth = options->maxDepth > 0 ? std::min(options->maxDepth, MAX_SEARCH_PLY - 1) : MAX_SEARCH_PLY - 1;
     HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1), maxDepth, helpModernSearch);
     auto t = newSearchThread(board, options, table);

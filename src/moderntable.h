@@ -12,14 +12,14 @@
 #include <cstddef>
 
 #include "common.h"
-#include "transpositiontable.h"
+#include "tablememory.h"
 
 // What the table knows of a position.
 struct ModernEntry {
     Move move;
     int score;
     int depth;
-    int bound;  // EXACT_SCORE, UPPER_BOUND or LOWER_BOUND, as in the classic table
+    int bound;  // EXACT_SCORE, UPPER_BOUND or LOWER_BOUND
 };
 
 class ModernTable {

@@ -665,6 +665,7 @@ search_options XboardModule::gameSearchOptions(float seconds) {
 void XboardModule::chooseSearch(search_options& options) {
     options.kind = search;
     options.modernTable = &modernTable;
+    options.tableMegabytes = transpositionTable.megabytes();
 }
 
 // A game search leaves out the excluded moves unless that leaves none; the
