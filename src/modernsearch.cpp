@@ -32,6 +32,12 @@ const int ASPIRATION_MIN_DEPTH = 4;
 // Null move: the reduction grows with the depth and with the margin over beta.
 const int NULL_MOVE_MIN_DEPTH = 2;
 const int NULL_MOVE_BASE_REDUCTION = 3;
+// A ply more for every four of depth, and for every 200 centipawns of the
+// evaluation over beta up to three: the further the pass is likely to hold,
+// the less it needs to see.
+const int NULL_MOVE_DEPTH_PER_PLY = 4;
+const int NULL_MOVE_MARGIN_PER_PLY = 200;
+const int NULL_MOVE_MAX_MARGIN_PLIES = 3;
 const int NULL_MOVE_VERIFY_DEPTH = 10;
 // Futility: quiet moves that cannot lift the evaluation to alpha.
 const int FUTILITY_BASE = 90;
@@ -44,14 +50,23 @@ const int REVERSE_FUTILITY_PER_DEPTH = 80;
 const int RAZORING_MAX_DEPTH = 3;
 const int RAZORING_BASE = 200;
 const int RAZORING_PER_DEPTH = 150;
-// Late move pruning: quiet moves after this many, by depth.
+// Late move pruning: quiet moves after the base and the depth squared, half
+// as many where the evaluation is not improving (the quiet moves matter less
+// there), up to this depth.
 const int LATE_MOVE_MAX_DEPTH = 7;
+const int LATE_MOVE_BASE = 3;
+const int LATE_MOVE_NOT_IMPROVING_DIVISOR = 2;
 // Exchange pruning: quiet moves and captures that lose this much per ply.
 const int QUIET_EXCHANGE_MARGIN = 60;
 const int CAPTURE_EXCHANGE_MARGIN = 100;
 const int EXCHANGE_PRUNING_MAX_DEPTH = 6;
-// Late move reductions from this depth and move number on.
+// Late move reductions from this depth and move number on. The reduction
+// grows with the logarithms of the depth and of the move number multiplied:
+// the base rounds it (half a ply and a quarter) and the divisor sets how fast
+// it grows, both as self-play settled them.
 const int REDUCTION_MIN_DEPTH = 3;
+const double REDUCTION_BASE = 0.75;
+const double REDUCTION_DIVISOR = 2.25;
 // History points worth one ply of reduction.
 const int HISTORY_PER_REDUCTION = 6000;
 // Quiescence: captures that cannot come near alpha even winning the man.
@@ -64,6 +79,12 @@ const int IIR_MIN_DEPTH = 4;
 const int SINGULAR_MIN_DEPTH = 8;
 const int SINGULAR_TABLE_DEPTH_MARGIN = 3;
 const int SINGULAR_MARGIN_PER_DEPTH = 2;
+// The search of the other moves goes to the depth divided by this: enough to
+// tell a lone good move, at a small part of the node's cost.
+const int SINGULAR_DEPTH_DIVISOR = 2;
+// Extensions stop this many times the iteration's depth below the root, so
+// that a line of checks cannot grow the tree without end.
+const int EXTENSION_PLIES_PER_DEPTH = 2;
 
 // Time use: a best move that keeps changing, or a score that falls, buys time;
 // a best move that stands for several iterations gives some back. The base
@@ -71,11 +92,17 @@ const int SINGULAR_MARGIN_PER_DEPTH = 2;
 // half of it); the hard limit still ends any iteration in time.
 const double TIME_FACTOR_BASE = 1.3, TIME_FACTOR_MIN = 0.4, TIME_FACTOR_MAX = 2.0;
 const int STABLE_ITERATIONS = 4;
+// Each iteration halves the weight of the best move's earlier changes; each
+// change weighs half the base again, as does a fall of a pawn's worth; a
+// move stable for STABLE_ITERATIONS keeps 0.6 of the time.
+const double CHANGE_DECAY = 0.5;
+const double CHANGE_WEIGHT = 0.5;
+const double FALL_WEIGHT = 0.5;
+const double FALL_CENTIPAWNS = 100.0;
+const double STABLE_FACTOR = 0.6;
 // A time limit this long (about three years) is none: the search runs until
 // it is told to stop.
 const float UNLIMITED_SECONDS = 1e8f;
-
-const int PIECE_VALUE[8] = {0, 100, 320, 0, 0, 330, 500, 900};
 
 // Reductions by depth and move number, a table filled once.
 struct ReductionTable {
@@ -84,7 +111,8 @@ struct ReductionTable {
     ReductionTable() {
         for (int d = 0; d < SIZE; d++)
             for (int m = 0; m < SIZE; m++)
-                plies[d][m] = d == 0 || m == 0 ? 0 : (int)(0.75 + std::log(d) * std::log(m) / 2.25);
+                plies[d][m] =
+                    d == 0 || m == 0 ? 0 : (int)(REDUCTION_BASE + std::log(d) * std::log(m) / REDUCTION_DIVISOR);
     }
     int of(int depth, int moveNumber) const { return plies[std::min(depth, SIZE - 1)][std::min(moveNumber, SIZE - 1)]; }
 };
@@ -131,8 +159,6 @@ int scoreFromTable(int score, int ply) {
     return score > MATE_IN_TREE ? score - ply : score < -MATE_IN_TREE ? score + ply : score;
 }
 
-bool isQuiet(Move move) { return moveCaptured(move) == 0 && movePromotion(move) == 0; }
-
 // Whether the move may check the enemy king: its man attacks the king from
 // its target square, or it leaves a line from the king on which a slider
 // may stand behind it. Told before the move is made, so that a move left
@@ -163,17 +189,13 @@ bool hasPieces(ChessBoard* board, bool white) {
 // on the way ends the look back: positions across it are not a repetition.
 bool isDrawnByRule(ChessBoard* board) {
     u64 key = board->zobristHashKey;
-    int index = board->moveIndex, reversible = 0;
-    while (index > 0) {
-        Move move = board->moveHistory[index - 1];
-        if (move == 0 || !isNotPawnMoveOrCapture(move)) break;
-        index--;
-        reversible++;
+    int reversible = reversibleHistoryPlies(board);
+    for (int back = 2; back <= reversible; back += 2) {
+        int index = board->moveIndex - back;
         bool keyKnown = index == 0 || board->moveHistory[index - 1] != 0;
-        if (reversible % 2 == 0 && keyKnown && board->zobristKeyHistory[index] == key) return true;
+        if (keyKnown && board->zobristKeyHistory[index] == key) return true;
     }
-    if (index == 0) reversible += board->halfMoveClock;
-    return reversible >= 100 || checkForInsufficientMatingMaterial(board);
+    return fiftyMoveRulePlies(board) >= FIFTY_MOVE_PLIES || checkForInsufficientMatingMaterial(board);
 }
 
 // The static evaluation: the search itself sees mate and stalemate, where a
@@ -231,8 +253,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool quietChecks) {
         // by the exchange, are not tried.
         if (!inCheck && moveCaptured(move) != 0 && movePromotion(move) == 0 &&
             (standPat + PIECE_VALUE[moveCaptured(move)] + DELTA_MARGIN <= alpha ||
-             (PIECE_VALUE[movePiece(move)] > PIECE_VALUE[moveCaptured(move)] &&
-              getMoveExchangeEvaluation(board, move) < 0)))
+             (mayLoseTheCapturer(move) && getMoveExchangeEvaluation(board, move) < 0)))
             continue;
         makeSearchMove(t, move, ply);
         if (isKingInCheck(board, ownKing)) {
@@ -264,11 +285,11 @@ bool isSingular(SearchThread& t, const ModernEntry& entry, int tableScore, int b
     multiCut = false;
     if (depth < SINGULAR_MIN_DEPTH || entry.move == 0 || entry.bound == UPPER_BOUND ||
         entry.depth < depth - SINGULAR_TABLE_DEPTH_MARGIN || std::abs(tableScore) >= MATE_IN_TREE ||
-        ply >= 2 * t.rootDepth)
+        ply >= EXTENSION_PLIES_PER_DEPTH * t.rootDepth)
         return false;
     int singularBeta = tableScore - SINGULAR_MARGIN_PER_DEPTH * depth;
     t.stack[ply].excluded = entry.move;
-    int score = search(t, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
+    int score = search(t, singularBeta - 1, singularBeta, (depth - 1) / SINGULAR_DEPTH_DIVISOR, ply, cutNode);
     t.stack[ply].excluded = 0;
     multiCut = score >= singularBeta && singularBeta >= beta;
     return score < singularBeta;
@@ -279,7 +300,8 @@ bool isSingular(SearchThread& t, const ModernEntry& entry, int tableScore, int b
 // reduced search of this side's own moves, as zugzwang may fool the pass.
 bool nullMoveFailsHigh(SearchThread& t, int beta, int depth, int ply, int staticEval, int& score) {
     ChessBoard* board = t.board;
-    int reduction = NULL_MOVE_BASE_REDUCTION + depth / 4 + std::min(3, (staticEval - beta) / 200);
+    int reduction = NULL_MOVE_BASE_REDUCTION + depth / NULL_MOVE_DEPTH_PER_PLY +
+                    std::min(NULL_MOVE_MAX_MARGIN_PLIES, (staticEval - beta) / NULL_MOVE_MARGIN_PER_PLY);
     processNullMove(board);
     t.stack[ply].move = 0;
     t.stack[ply + 1].nullMoveBanned = true;
@@ -401,10 +423,10 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     int quietCount = 0, quietsSeen = 0, legalMoves = 0;
     int bestScore = -INFINITE_SCORE, originalAlpha = alpha;
     Move bestMove = 0, move;
-    int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
+    int lateMoveLimit = (LATE_MOVE_BASE + depth * depth) / (improving ? 1 : LATE_MOVE_NOT_IMPROVING_DIVISOR);
     while ((move = picker.next()) != 0) {
         if ((root && t.info.rootFilter && !t.info.rootFilter->admits(move)) || move == excluded) continue;
-        bool quiet = isQuiet(move);
+        bool quiet = isQuietMove(move);
         bool losingCapture = picker.lastIsLosingCapture();
         quietsSeen += quiet;
         // Near the horizon, once a move holds off a mate, moves unlikely to
@@ -430,7 +452,8 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
         legalMoves++;
         if (root && t.options->rootMoveListener)
             t.options->rootMoveListener(move, legalMoves, getSecondsSinceSearchStarted(&t.info));
-        bool extended = (givesCheck && ply < 2 * t.rootDepth) || (singular && move == tableMove);
+        bool extended =
+            (givesCheck && ply < EXTENSION_PLIES_PER_DEPTH * t.rootDepth) || (singular && move == tableMove);
         int newDepth = depth - 1 + (extended ? 1 : 0);
         int score;
         if (depth >= REDUCTION_MIN_DEPTH && legalMoves > 1 + (pvNode ? 1 : 0) && quiet) {
@@ -558,19 +581,19 @@ class TimeUse {
 public:
     void afterIteration(Move best, int score) {
         // Changes of the best move count less the longer ago they were.
-        changes *= 0.5;
+        changes *= CHANGE_DECAY;
         if (best == lastBest) stableIterations++;
         else {
             stableIterations = 0;
             changes += 1.0;
         }
-        fall = lastBest ? std::clamp((lastScore - score) / 100.0, 0.0, 1.0) : 0.0;
+        fall = lastBest ? std::clamp((lastScore - score) / FALL_CENTIPAWNS, 0.0, 1.0) : 0.0;
         lastBest = best;
         lastScore = score;
     }
     double factor() const {
-        double f = TIME_FACTOR_BASE * (1.0 + 0.5 * changes) * (1.0 + 0.5 * fall);
-        if (stableIterations >= STABLE_ITERATIONS) f *= 0.6;
+        double f = TIME_FACTOR_BASE * (1.0 + CHANGE_WEIGHT * changes) * (1.0 + FALL_WEIGHT * fall);
+        if (stableIterations >= STABLE_ITERATIONS) f *= STABLE_FACTOR;
         return std::clamp(f, TIME_FACTOR_MIN, TIME_FACTOR_MAX);
     }
 

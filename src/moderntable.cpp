@@ -6,6 +6,14 @@
 
 // Entries sampled for the fill rate.
 static const size_t FILL_SAMPLE_BUCKETS = 250;
+// A bound of this search does not replace the entry of the same position
+// when that holds a search more than this many plies deeper: the deep one is
+// worth more than the bound.
+static const int KEPT_DEEPER_PLIES = 3;
+// Among the other entries of a bucket the one worth least goes: its depth,
+// less this many plies for each search it is old; an empty one first.
+static const int PLIES_PER_AGE = 4;
+static const int EMPTY_ENTRY_WORTH = -1000;
 
 // The fields of an entry in its data word: the move in the low 24 bits, then
 // the score (16, signed), the depth (8), the bound (2), the age (6) and a bit
@@ -66,12 +74,13 @@ void ModernTable::store(u64 key, Move move, int score, int depth, int bound) {
         bool written = entryWritten(data);
         if (written && (slot.check.load(std::memory_order_relaxed) ^ data) == key) {
             bool fresh = entryAge(data) == currentAge;
-            if (bound != EXACT_SCORE && fresh && entryDepth(data) > depth + 3) return;
+            if (bound != EXACT_SCORE && fresh && entryDepth(data) > depth + KEPT_DEEPER_PLIES) return;
             if (move == 0) move = (Move)(data & MOVE_MASK);
             victim = &slot;
             break;
         }
-        int worth = written ? entryDepth(data) - 4 * (int)((currentAge - entryAge(data)) & AGE_MASK) : -1000;
+        int worth = written ? entryDepth(data) - PLIES_PER_AGE * (int)((currentAge - entryAge(data)) & AGE_MASK)
+                            : EMPTY_ENTRY_WORTH;
         if (!victim || worth < victimWorth) {
             victim = &slot;
             victimWorth = worth;
