@@ -45,6 +45,13 @@ public:
     // Per mille of a sample of the entries written by this search.
     int permilleFull() const;
 
+    // The data word of an entry, its check word being the key XORed with it.
+    static u64 entryData(Move move, int score, int depth, int bound, unsigned age);
+    // The entry that a slot's check and data words hold for `key`; false when
+    // they hold none: empty, another position's, or torn (the check word of
+    // one store with the data word of another).
+    static bool readEntry(u64 key, u64 check, u64 data, ModernEntry& entry);
+
 private:
     static const int ENTRIES_PER_BUCKET = 4;
     static const unsigned AGE_MASK = 63;

@@ -10,7 +10,6 @@
 #include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
-#include "openbook.h"
 #include "transpositiontable.h"
 
 // Deepest iteration whose plies, killer slots and rows all fit the board's per-ply rows.
