@@ -64,6 +64,15 @@ done
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 
+# A user other than root changes the machine through sudo, which a minimal
+# system may lack.
+checkRootOrSudo() {
+    [ "$mode" = install ] && [ -n "$SUDO" ] || return 0
+    command -v sudo >/dev/null 2>&1 && return 0
+    echo "installing packages needs root: run $0 as root, or install sudo" >&2
+    exit 1
+}
+
 # Runs a command that changes the machine, or on a dry run only says it.
 change() {
     if [ "$mode" = dry-run ]; then echo "would run: $*"; else $SUDO "$@"; fi
@@ -90,6 +99,7 @@ installPart() {
     missing=$(missingOf "$@")
     [ -n "$missing" ] || return 0
     echo "installing for $why:$missing"
+    checkRootOrSudo
     if [ "$updated" = no ]; then
         change apt-get update -qq
         updated=yes
