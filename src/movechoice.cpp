@@ -1,7 +1,6 @@
 #include "movechoice.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <vector>
 
