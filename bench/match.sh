@@ -529,27 +529,13 @@ if [ "$SPRT" -eq 0 ]; then
 fi
 
 echo "---- result ----"
-awk -F '\t' '
-    function elo(score) { return -400 * log(1 / score - 1) / log(10) }
-    $3 == "1" { w++ } $3 == "0.5" { d++ } $3 == "0" { l++ } $3 == "?" { unfinished++ }
-    END {
-        n = w + d + l
-        printf "zorv: %d wins, %d draws, %d losses", w, d, l
-        if (unfinished) printf ", %d without a result", unfinished
-        printf "\n"
-        if (n == 0) { print "no finished game"; exit }
-        s = (w + d / 2) / n
-        printf "score %.1f of %d (%.1f%%)\n", w + d / 2, n, 100 * s
-        if (s == 0 || s == 1) { printf "Elo difference: unbounded (every game %s)\n", s == 0 ? "lost" : "won"; exit }
-        variance = (w * (1 - s) ^ 2 + d * (0.5 - s) ^ 2 + l * s ^ 2) / n
-        margin = 1.96 * sqrt(variance / n)
-        low = s - margin; high = s + margin
-        if (low <= 0 || high >= 1) {
-            printf "Elo difference: %+.0f (error margin unbounded at %d games)\n", elo(s), n
-            exit
-        }
-        printf "Elo difference: %+.0f +/- %.0f (95%%)\n", elo(s), (elo(high) - elo(low)) / 2
-    }' "$GAME_TABLE"
+read -r WINS DRAWS LOSSES UNFINISHED < <(awk -F '\t' '
+    $3 == "1" { w++ } $3 == "0.5" { d++ } $3 == "0" { l++ } $3 == "?" { u++ }
+    END { print w + 0, d + 0, l + 0, u + 0 }' "$GAME_TABLE")
+printf 'zorv: %d wins, %d draws, %d losses' "$WINS" "$DRAWS" "$LOSSES"
+[ "$UNFINISHED" -eq 0 ] || printf ', %d without a result' "$UNFINISHED"
+printf '\n'
+"${STATISTICS[@]}" --games "$WINS" "$DRAWS" "$LOSSES"
 
 echo "---- game pairs ----"
 statistics

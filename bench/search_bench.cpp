@@ -7,7 +7,7 @@
 
 #include "commonboards.h"
 #include "move.h"
-#include "search.h"
+#include "movechoice.h"
 
 namespace {
 

@@ -19,6 +19,10 @@ by score are the pentanomial counts. From them:
 usage: sprt.py [--sprt ELO0 ELO1] [--alpha A] [--beta B] N0 N1 N2 N3 N4
 Prints the counts, the Elo estimate and, with --sprt, the LLR with its
 bounds and the hypothesis accepted, if any (as "H0 accepted" or "H1 accepted").
+
+usage: sprt.py --games WINS DRAWS LOSSES
+Prints the score of single games and its Elo with the 95% margin, from the
+games' own variance (the match script's game summary).
 """
 
 import argparse
@@ -105,14 +109,52 @@ def describe_elo(counts):
     return "Elo %+.1f, 95%%: %+.1f to %+.1f" % (estimate, low, high)
 
 
+def game_elo(wins, draws, losses):
+    """The score, the Elo estimate and its 95% margin of single games; the
+    margin is None where an end of the interval reaches a score of 0 or 1."""
+    games = wins + draws + losses
+    score = (wins + draws / 2) / games
+    if score in (0, 1):
+        return score, None, None
+    variance = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / games
+    margin = Z95 * math.sqrt(variance / games)
+    low, high = score - margin, score + margin
+    if low <= 0 or high >= 1:
+        return score, elo_of_score(score), None
+    return score, elo_of_score(score), (elo_of_score(high) - elo_of_score(low)) / 2
+
+
+def describe_games(wins, draws, losses):
+    games = wins + draws + losses
+    if games == 0:
+        return ["no finished game"]
+    score, elo, margin = game_elo(wins, draws, losses)
+    lines = ["score %.1f of %d (%.1f%%)" % (wins + draws / 2, games, 100 * score)]
+    if elo is None:
+        lines.append("Elo difference: unbounded (every game %s)" % ("lost" if score == 0 else "won"))
+    elif margin is None:
+        lines.append("Elo difference: %+.0f (error margin unbounded at %d games)" % (elo, games))
+    else:
+        lines.append("Elo difference: %+.0f +/- %.0f (95%%)" % (elo, margin))
+    return lines
+
+
 def main(arguments):
     parser = argparse.ArgumentParser(description="Elo and SPRT of a match in game pairs.")
     parser.add_argument("--sprt", nargs=2, type=float, metavar=("ELO0", "ELO1"))
     parser.add_argument("--alpha", type=float, default=0.05)
     parser.add_argument("--beta", type=float, default=0.05)
-    parser.add_argument("counts", nargs=5, type=int, metavar="N", help="pairs scoring 0, 0.5, 1, 1.5 and 2")
+    parser.add_argument("--games", nargs=3, type=int, metavar=("WINS", "DRAWS", "LOSSES"))
+    parser.add_argument("counts", nargs="*", type=int, metavar="N", help="pairs scoring 0, 0.5, 1, 1.5 and 2")
     options = parser.parse_args(arguments)
+    if options.games:
+        if options.counts or min(options.games) < 0:
+            parser.error("--games takes three counts that are not negative, and no pair counts")
+        print("\n".join(describe_games(*options.games)))
+        return 0
     counts = options.counts
+    if len(counts) != 5:
+        parser.error("five counts of pairs are needed")
     if min(counts) < 0 or not 0 < options.alpha < 1 or not 0 < options.beta < 1:
         parser.error("counts must not be negative, alpha and beta lie between 0 and 1")
     if options.sprt and options.sprt[0] >= options.sprt[1]:

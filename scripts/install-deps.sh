@@ -28,10 +28,11 @@ BUILD_WHY="the Release build (compiler, CMake, the libraries zorv links, the end
 # builds; clang-format for the layout check; groff for the manual page test;
 # xboard on a virtual display, fairymax and the polyglot adapter for the
 # games; phalanx, stockfish and gnuchess-book for the matches and the perft
-# comparison of bench/; python3 for the statistics of game pairs; Debian's
-# 3-man endgame tables, which the tablebase tests read.
-CHECK_PACKAGES="libgtest-dev clang clang-format groff gaviotatb python3 xboard xvfb fairymax polyglot phalanx stockfish gnuchess-book"
-CHECK_WHY="the tests (GoogleTest, clang for the sanitizer and fuzz builds, clang-format, groff for the manual page, gaviotatb's 3-man endgame tables, python3 for the match statistics, xboard under Xvfb with fairymax, polyglot, phalanx, stockfish and gnuchess-book for the games and matches)"
+# comparison of bench/; python3 for the statistics of game pairs, with
+# matplotlib for the picture of the results (bench/plot_results.py);
+# Debian's 3-man endgame tables, which the tablebase tests read.
+CHECK_PACKAGES="libgtest-dev clang clang-format groff gaviotatb python3 python3-matplotlib xboard xvfb fairymax polyglot phalanx stockfish gnuchess-book"
+CHECK_WHY="the tests (GoogleTest, clang for the sanitizer and fuzz builds, clang-format, groff for the manual page, gaviotatb's 3-man endgame tables, python3 for the match statistics and matplotlib for the picture of the results, xboard under Xvfb with fairymax, polyglot, phalanx, stockfish and gnuchess-book for the games and matches)"
 # The Debian package: its build tools, lintian, which checks it, and what
 # the tests it runs at build time need (GoogleTest, groff, the 3-man tables).
 DEB_PACKAGES="debhelper dpkg-dev lintian libgtest-dev groff gaviotatb python3"
@@ -64,6 +65,15 @@ done
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 
+# A user other than root changes the machine through sudo, which a minimal
+# system may lack.
+checkRootOrSudo() {
+    [ "$mode" = install ] && [ -n "$SUDO" ] || return 0
+    command -v sudo >/dev/null 2>&1 && return 0
+    echo "installing packages needs root: run $0 as root, or install sudo" >&2
+    exit 1
+}
+
 # Runs a command that changes the machine, or on a dry run only says it.
 change() {
     if [ "$mode" = dry-run ]; then echo "would run: $*"; else $SUDO "$@"; fi
@@ -90,6 +100,7 @@ installPart() {
     missing=$(missingOf "$@")
     [ -n "$missing" ] || return 0
     echo "installing for $why:$missing"
+    checkRootOrSudo
     if [ "$updated" = no ]; then
         change apt-get update -qq
         updated=yes

@@ -9,7 +9,7 @@
 #include "commonboards.h"
 #include "move.h"
 #include "moderntable.h"
-#include "search.h"
+#include "movechoice.h"
 #include "tablebases.h"
 
 namespace {

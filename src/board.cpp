@@ -475,6 +475,21 @@ bool sideToMoveIsInCheck(ChessBoard* board) { return inCheckOf(board, board->whi
 
 bool isNotPawnMoveOrCapture(Move move) { return movePiece(move) != 1 && moveCaptured(move) == 0; }
 
+int reversibleHistoryPlies(const ChessBoard* board) {
+    int plies = 0;
+    while (plies < board->moveIndex) {
+        Move move = board->moveHistory[board->moveIndex - 1 - plies];
+        if (move == 0 || !isNotPawnMoveOrCapture(move)) break;
+        plies++;
+    }
+    return plies;
+}
+
+int fiftyMoveRulePlies(const ChessBoard* board) {
+    int plies = reversibleHistoryPlies(board);
+    return plies == board->moveIndex ? plies + board->halfMoveClock : plies;
+}
+
 // ---- Game status ----
 
 bool checkForInsufficientMatingMaterial(ChessBoard* board) {

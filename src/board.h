@@ -235,6 +235,15 @@ bool isKingInCheckImpl(ChessBoard* board, short kingCode);
 bool isKingInCheck(ChessBoard* board, short kingCode);
 bool sideToMoveIsInCheck(ChessBoard* board);
 bool isNotPawnMoveOrCapture(Move move);
+// Plies since the last pawn move, capture or null move among the moves the
+// board's history holds: the plies a repetition may span.
+int reversibleHistoryPlies(const ChessBoard* board);
+// The fifty-move rule draws a game after this many plies without a pawn move
+// or a capture.
+const int FIFTY_MOVE_PLIES = 100;
+// The plies the fifty-move rule counts: those of the history, and when the
+// whole history is reversible, the count of the position it was loaded from.
+int fiftyMoveRulePlies(const ChessBoard* board);
 
 // Game status: the codes getGameResult answers.
 const int GAME_GOES_ON = 0;

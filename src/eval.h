@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board.h"
+#include "scores.h"
 
 namespace EvalParameters {
 extern const int PawnScore, KnightScore, BishopScore, RookScore, QueenScore;
@@ -19,9 +20,6 @@ extern const int KingSquareValue_Middlegame[64], KingSquareValue_Endgame[64];
 extern const int middlegameKingPositionalBonusScale[64], endgameKingPositionalBonusScale[64];
 extern const int whiteCenterControlScale[64], blackCenterControlScale[64];
 }  // namespace EvalParameters
-
-// The score of a position where the side to move has mated (negative: is mated).
-const int MATE_SCORE = 15000;
 
 template <bool verbose>
 int evaluateBoard(ChessBoard* board, std::ostream* out = nullptr);

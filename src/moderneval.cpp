@@ -45,11 +45,16 @@ int phaseOf(ChessBoard* board) {
     return std::min(phase, MODERN_PHASE_MAX);
 }
 
+// Where each kind's square values would start if it had all eight ranks:
+// the pawn's begin at rank 7, as no pawn stands on rank 8 or 1.
+const int SQUARE_ROWS_START[SQUARE_KINDS] = {PAWN_SQUARE - HALF_ROW, KNIGHT_SQUARE, BISHOP_SQUARE, ROOK_SQUARE,
+                                             QUEEN_SQUARE,           KING_SQUARE};
+
 // The piece-square slot of a man on a square, from its own side's view.
 int pieceSquareSlot(int kind, int square, bool white) {
     int own = white ? square : offset_vflip((short)square);
     int file = fileOf(own);
-    return PIECE_SQUARE + kind * HALF_BOARD + own / 8 * 4 + std::min(file, 7 - file);
+    return SQUARE_ROWS_START[kind] + own / 8 * HALF_ROW + std::min(file, 7 - file);
 }
 
 template <bool Trace>

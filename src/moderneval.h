@@ -27,16 +27,13 @@ int modernEvaluate(ChessBoard* board, ModernEvalCache* cache);
 
 // What the tuner reads of one position. The score from White's side is
 //   (mg * phase + eg * scale / MODERN_SCALE_NORMAL * (MODERN_PHASE_MAX - phase)) / MODERN_PHASE_MAX
-// with mg = sum over slots of MODERN_WEIGHTS[i].middlegame * coefficients[i]
-// + fixedMiddlegame, and eg likewise.
+// with mg = sum over slots of MODERN_WEIGHTS[i].middlegame * coefficients[i],
+// and eg likewise: the evaluation is linear in its weights.
 struct ModernTrace {
     // White's count of each slot minus Black's.
     int coefficients[MODERN_WEIGHT_COUNT];
     int phase;
     int scale;
-    // The parts that are not linear in the weights, held fixed while tuning.
-    int fixedMiddlegame;
-    int fixedEndgame;
     // The evaluation from White's side, as modernEvaluate computes it.
     int whiteScore;
 };

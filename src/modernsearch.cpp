@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "commonboards.h"
-#include "eval.h"
 #include "moderneval.h"
 #include "modernpawns.h"
 #include "moderntable.h"
@@ -18,15 +17,12 @@
 #include "searchreport.h"
 #include "searchthreads.h"
 #include "tablebases.h"
-#include "transpositiontable.h"
 
 namespace {
 
 // Plies below the root the search may reach: the board's history keeps room
 // for twice the classic search's rows on top of a full game.
 const int MAX_SEARCH_PLY = 2 * MAX_PLY - 4;
-// Beyond every score, mates included.
-const int SCORE_INFINITE = MATE_SCORE + 1;
 // Scores beyond this are mates found in the tree, counted from the root.
 const int MATE_IN_TREE = MATE_SCORE - MAX_SEARCH_PLY - 1;
 
@@ -36,6 +32,12 @@ const int ASPIRATION_MIN_DEPTH = 4;
 // Null move: the reduction grows with the depth and with the margin over beta.
 const int NULL_MOVE_MIN_DEPTH = 2;
 const int NULL_MOVE_BASE_REDUCTION = 3;
+// A ply more for every four of depth, and for every 200 centipawns of the
+// evaluation over beta up to three: the further the pass is likely to hold,
+// the less it needs to see.
+const int NULL_MOVE_DEPTH_PER_PLY = 4;
+const int NULL_MOVE_MARGIN_PER_PLY = 200;
+const int NULL_MOVE_MAX_MARGIN_PLIES = 3;
 const int NULL_MOVE_VERIFY_DEPTH = 10;
 // Futility: quiet moves that cannot lift the evaluation to alpha.
 const int FUTILITY_BASE = 90;
@@ -48,14 +50,23 @@ const int REVERSE_FUTILITY_PER_DEPTH = 80;
 const int RAZORING_MAX_DEPTH = 3;
 const int RAZORING_BASE = 200;
 const int RAZORING_PER_DEPTH = 150;
-// Late move pruning: quiet moves after this many, by depth.
+// Late move pruning: quiet moves after the base and the depth squared, half
+// as many where the evaluation is not improving (the quiet moves matter less
+// there), up to this depth.
 const int LATE_MOVE_MAX_DEPTH = 7;
+const int LATE_MOVE_BASE = 3;
+const int LATE_MOVE_NOT_IMPROVING_DIVISOR = 2;
 // Exchange pruning: quiet moves and captures that lose this much per ply.
 const int QUIET_EXCHANGE_MARGIN = 60;
 const int CAPTURE_EXCHANGE_MARGIN = 100;
 const int EXCHANGE_PRUNING_MAX_DEPTH = 6;
-// Late move reductions from this depth and move number on.
+// Late move reductions from this depth and move number on. The reduction
+// grows with the logarithms of the depth and of the move number multiplied:
+// the base rounds it (half a ply and a quarter) and the divisor sets how fast
+// it grows, both as self-play settled them.
 const int REDUCTION_MIN_DEPTH = 3;
+const double REDUCTION_BASE = 0.75;
+const double REDUCTION_DIVISOR = 2.25;
 // History points worth one ply of reduction.
 const int HISTORY_PER_REDUCTION = 6000;
 // Quiescence: captures that cannot come near alpha even winning the man.
@@ -68,6 +79,12 @@ const int IIR_MIN_DEPTH = 4;
 const int SINGULAR_MIN_DEPTH = 8;
 const int SINGULAR_TABLE_DEPTH_MARGIN = 3;
 const int SINGULAR_MARGIN_PER_DEPTH = 2;
+// The search of the other moves goes to the depth divided by this: enough to
+// tell a lone good move, at a small part of the node's cost.
+const int SINGULAR_DEPTH_DIVISOR = 2;
+// Extensions stop this many times the iteration's depth below the root, so
+// that a line of checks cannot grow the tree without end.
+const int EXTENSION_PLIES_PER_DEPTH = 2;
 
 // Time use: a best move that keeps changing, or a score that falls, buys time;
 // a best move that stands for several iterations gives some back. The base
@@ -75,11 +92,17 @@ const int SINGULAR_MARGIN_PER_DEPTH = 2;
 // half of it); the hard limit still ends any iteration in time.
 const double TIME_FACTOR_BASE = 1.3, TIME_FACTOR_MIN = 0.4, TIME_FACTOR_MAX = 2.0;
 const int STABLE_ITERATIONS = 4;
+// Each iteration halves the weight of the best move's earlier changes; each
+// change weighs half the base again, as does a fall of a pawn's worth; a
+// move stable for STABLE_ITERATIONS keeps 0.6 of the time.
+const double CHANGE_DECAY = 0.5;
+const double CHANGE_WEIGHT = 0.5;
+const double FALL_WEIGHT = 0.5;
+const double FALL_CENTIPAWNS = 100.0;
+const double STABLE_FACTOR = 0.6;
 // A time limit this long (about three years) is none: the search runs until
 // it is told to stop.
 const float UNLIMITED_SECONDS = 1e8f;
-
-const int PIECE_VALUE[8] = {0, 100, 320, 0, 0, 330, 500, 900};
 
 // Reductions by depth and move number, a table filled once.
 struct ReductionTable {
@@ -88,7 +111,8 @@ struct ReductionTable {
     ReductionTable() {
         for (int d = 0; d < SIZE; d++)
             for (int m = 0; m < SIZE; m++)
-                plies[d][m] = d == 0 || m == 0 ? 0 : (int)(0.75 + std::log(d) * std::log(m) / 2.25);
+                plies[d][m] =
+                    d == 0 || m == 0 ? 0 : (int)(REDUCTION_BASE + std::log(d) * std::log(m) / REDUCTION_DIVISOR);
     }
     int of(int depth, int moveNumber) const { return plies[std::min(depth, SIZE - 1)][std::min(moveNumber, SIZE - 1)]; }
 };
@@ -135,8 +159,6 @@ int scoreFromTable(int score, int ply) {
     return score > MATE_IN_TREE ? score - ply : score < -MATE_IN_TREE ? score + ply : score;
 }
 
-bool isQuiet(Move move) { return moveCaptured(move) == 0 && movePromotion(move) == 0; }
-
 // Whether the move may check the enemy king: its man attacks the king from
 // its target square, or it leaves a line from the king on which a slider
 // may stand behind it. Told before the move is made, so that a move left
@@ -167,17 +189,13 @@ bool hasPieces(ChessBoard* board, bool white) {
 // on the way ends the look back: positions across it are not a repetition.
 bool isDrawnByRule(ChessBoard* board) {
     u64 key = board->zobristHashKey;
-    int index = board->moveIndex, reversible = 0;
-    while (index > 0) {
-        Move move = board->moveHistory[index - 1];
-        if (move == 0 || !isNotPawnMoveOrCapture(move)) break;
-        index--;
-        reversible++;
+    int reversible = reversibleHistoryPlies(board);
+    for (int back = 2; back <= reversible; back += 2) {
+        int index = board->moveIndex - back;
         bool keyKnown = index == 0 || board->moveHistory[index - 1] != 0;
-        if (reversible % 2 == 0 && keyKnown && board->zobristKeyHistory[index] == key) return true;
+        if (keyKnown && board->zobristKeyHistory[index] == key) return true;
     }
-    if (index == 0) reversible += board->halfMoveClock;
-    return reversible >= 100 || checkForInsufficientMatingMaterial(board);
+    return fiftyMoveRulePlies(board) >= FIFTY_MOVE_PLIES || checkForInsufficientMatingMaterial(board);
 }
 
 // The static evaluation: the search itself sees mate and stalemate, where a
@@ -235,8 +253,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool quietChecks) {
         // by the exchange, are not tried.
         if (!inCheck && moveCaptured(move) != 0 && movePromotion(move) == 0 &&
             (standPat + PIECE_VALUE[moveCaptured(move)] + DELTA_MARGIN <= alpha ||
-             (PIECE_VALUE[movePiece(move)] > PIECE_VALUE[moveCaptured(move)] &&
-              getMoveExchangeEvaluation(board, move) < 0)))
+             (mayLoseTheCapturer(move) && getMoveExchangeEvaluation(board, move) < 0)))
             continue;
         makeSearchMove(t, move, ply);
         if (isKingInCheck(board, ownKing)) {
@@ -268,11 +285,11 @@ bool isSingular(SearchThread& t, const ModernEntry& entry, int tableScore, int b
     multiCut = false;
     if (depth < SINGULAR_MIN_DEPTH || entry.move == 0 || entry.bound == UPPER_BOUND ||
         entry.depth < depth - SINGULAR_TABLE_DEPTH_MARGIN || std::abs(tableScore) >= MATE_IN_TREE ||
-        ply >= 2 * t.rootDepth)
+        ply >= EXTENSION_PLIES_PER_DEPTH * t.rootDepth)
         return false;
     int singularBeta = tableScore - SINGULAR_MARGIN_PER_DEPTH * depth;
     t.stack[ply].excluded = entry.move;
-    int score = search(t, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
+    int score = search(t, singularBeta - 1, singularBeta, (depth - 1) / SINGULAR_DEPTH_DIVISOR, ply, cutNode);
     t.stack[ply].excluded = 0;
     multiCut = score >= singularBeta && singularBeta >= beta;
     return score < singularBeta;
@@ -283,7 +300,8 @@ bool isSingular(SearchThread& t, const ModernEntry& entry, int tableScore, int b
 // reduced search of this side's own moves, as zugzwang may fool the pass.
 bool nullMoveFailsHigh(SearchThread& t, int beta, int depth, int ply, int staticEval, int& score) {
     ChessBoard* board = t.board;
-    int reduction = NULL_MOVE_BASE_REDUCTION + depth / 4 + std::min(3, (staticEval - beta) / 200);
+    int reduction = NULL_MOVE_BASE_REDUCTION + depth / NULL_MOVE_DEPTH_PER_PLY +
+                    std::min(NULL_MOVE_MAX_MARGIN_PLIES, (staticEval - beta) / NULL_MOVE_MARGIN_PER_PLY);
     processNullMove(board);
     t.stack[ply].move = 0;
     t.stack[ply + 1].nullMoveBanned = true;
@@ -361,7 +379,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     Move tableMove = root && t.rootFirst ? t.rootFirst : entry.move;
 
     bool inCheck = sideToMoveIsInCheck(board);
-    int staticEval = inCheck ? -SCORE_INFINITE : evaluate(t);
+    int staticEval = inCheck ? -INFINITE_SCORE : evaluate(t);
     state.staticEval = staticEval;
     // The table's score is a better guess than the evaluation where its bound allows.
     int guess = staticEval;
@@ -403,12 +421,12 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     MovePicker picker(board, t.history, tableMove, state.killers, counter);
     Move quietsTried[MAX_MOVES];
     int quietCount = 0, quietsSeen = 0, legalMoves = 0;
-    int bestScore = -SCORE_INFINITE, originalAlpha = alpha;
+    int bestScore = -INFINITE_SCORE, originalAlpha = alpha;
     Move bestMove = 0, move;
-    int lateMoveLimit = (3 + depth * depth) / (improving ? 1 : 2);
+    int lateMoveLimit = (LATE_MOVE_BASE + depth * depth) / (improving ? 1 : LATE_MOVE_NOT_IMPROVING_DIVISOR);
     while ((move = picker.next()) != 0) {
         if ((root && t.info.rootFilter && !t.info.rootFilter->admits(move)) || move == excluded) continue;
-        bool quiet = isQuiet(move);
+        bool quiet = isQuietMove(move);
         bool losingCapture = picker.lastIsLosingCapture();
         quietsSeen += quiet;
         // Near the horizon, once a move holds off a mate, moves unlikely to
@@ -434,7 +452,8 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
         legalMoves++;
         if (root && t.options->rootMoveListener)
             t.options->rootMoveListener(move, legalMoves, getSecondsSinceSearchStarted(&t.info));
-        bool extended = (givesCheck && ply < 2 * t.rootDepth) || (singular && move == tableMove);
+        bool extended =
+            (givesCheck && ply < EXTENSION_PLIES_PER_DEPTH * t.rootDepth) || (singular && move == tableMove);
         int newDepth = depth - 1 + (extended ? 1 : 0);
         int score;
         if (depth >= REDUCTION_MIN_DEPTH && legalMoves > 1 + (pvNode ? 1 : 0) && quiet) {
@@ -518,10 +537,10 @@ void reportWindowMiss(SearchThread& t, int depth, int score, int beta) {
 // the score falls inside it.
 int aspirationSearch(SearchThread& t, int depth, int previousScore) {
     int delta = ASPIRATION_DELTA;
-    int alpha = -SCORE_INFINITE, beta = SCORE_INFINITE;
+    int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
     if (depth >= ASPIRATION_MIN_DEPTH) {
-        alpha = std::max(previousScore - delta, -SCORE_INFINITE);
-        beta = std::min(previousScore + delta, SCORE_INFINITE);
+        alpha = std::max(previousScore - delta, -INFINITE_SCORE);
+        beta = std::min(previousScore + delta, INFINITE_SCORE);
     }
     while (true) {
         int score = search(t, alpha, beta, depth, 0, false);
@@ -532,9 +551,9 @@ int aspirationSearch(SearchThread& t, int depth, int previousScore) {
         if (score <= alpha || score >= beta) reportWindowMiss(t, depth, score, beta);
         if (score <= alpha) {
             beta = (alpha + beta) / 2;
-            alpha = std::max(score - delta, -SCORE_INFINITE);
+            alpha = std::max(score - delta, -INFINITE_SCORE);
         } else if (score >= beta) {
-            beta = std::min(score + delta, SCORE_INFINITE);
+            beta = std::min(score + delta, INFINITE_SCORE);
         } else {
             return score;
         }
@@ -562,19 +581,19 @@ class TimeUse {
 public:
     void afterIteration(Move best, int score) {
         // Changes of the best move count less the longer ago they were.
-        changes *= 0.5;
+        changes *= CHANGE_DECAY;
         if (best == lastBest) stableIterations++;
         else {
             stableIterations = 0;
             changes += 1.0;
         }
-        fall = lastBest ? std::clamp((lastScore - score) / 100.0, 0.0, 1.0) : 0.0;
+        fall = lastBest ? std::clamp((lastScore - score) / FALL_CENTIPAWNS, 0.0, 1.0) : 0.0;
         lastBest = best;
         lastScore = score;
     }
     double factor() const {
-        double f = TIME_FACTOR_BASE * (1.0 + 0.5 * changes) * (1.0 + 0.5 * fall);
-        if (stableIterations >= STABLE_ITERATIONS) f *= 0.6;
+        double f = TIME_FACTOR_BASE * (1.0 + CHANGE_WEIGHT * changes) * (1.0 + FALL_WEIGHT * fall);
+        if (stableIterations >= STABLE_ITERATIONS) f *= STABLE_FACTOR;
         return std::clamp(f, TIME_FACTOR_MIN, TIME_FACTOR_MAX);
     }
 
@@ -684,11 +703,11 @@ Move iterate(SearchThread& t, HelperThreads& helpers, int maxDepth, timeval* sea
     return bestMove;
 }
 
-// The table follows the size the search asks for, else the size asked of
-// the classic one; when the system cannot give it, the table keeps the size
-// it has, or takes the smallest when it has none yet.
+// The table follows the size the options ask for, else the default size;
+// when the system cannot give it, the table keeps the size it has, or takes
+// the smallest when it has none yet.
 bool readyTable(ModernTable& table, const search_options& options) {
-    int megabytes = options.tableMegabytes > 0 ? options.tableMegabytes : transpositionTable.megabytes();
+    int megabytes = options.tableMegabytes > 0 ? options.tableMegabytes : DEFAULT_HASH_MEGABYTES;
     if (table.resize(megabytes)) return true;
     return table.megabytes() > 0 || table.resize(MIN_HASH_MEGABYTES);
 }
@@ -696,8 +715,6 @@ bool readyTable(ModernTable& table, const search_options& options) {
 }  // namespace
 
 Move modernSearch(ChessBoard* board, search_options* options, search_statistics* statistics) {
-    // A root the endgame tables hold is answered from them.
-    if (Move tablebaseMove = tablebaseRootMove(board, options, statistics)) return tablebaseMove;
     timeval searchStart;
     getCurrentTime(&searchStart);
     std::unique_ptr<ModernTable> ownTable;
@@ -711,7 +728,9 @@ Move modernSearch(ChessBoard* board, search_options* options, search_statistics*
         return 0;
     }
     table->age();
-    evaluateBoard<false>(board);
+    // The board's game phase follows the material, as at a classic search's
+    // root: the game goes on with it, whichever search plays the next move.
+    setGamePhase(board);
     int maxDepth = options->maxDepth > 0 ? std::min(options->maxDepth, MAX_SEARCH_PLY - 1) : MAX_SEARCH_PLY - 1;
     HelperThreads helpers(std::max(0, std::min(options->threads, MAX_SEARCH_THREADS) - 1), maxDepth, helpModernSearch);
     auto t = newSearchThread(board, options, table);

@@ -6,6 +6,14 @@
 
 // Entries sampled for the fill rate.
 static const size_t FILL_SAMPLE_BUCKETS = 250;
+// A bound of this search does not replace the entry of the same position
+// when that holds a search more than this many plies deeper: the deep one is
+// worth more than the bound.
+static const int KEPT_DEEPER_PLIES = 3;
+// Among the other entries of a bucket the one worth least goes: its depth,
+// less this many plies for each search it is old; an empty one first.
+static const int PLIES_PER_AGE = 4;
+static const int EMPTY_ENTRY_WORTH = -1000;
 
 // The fields of an entry in its data word: the move in the low 24 bits, then
 // the score (16, signed), the depth (8), the bound (2), the age (6) and a bit
@@ -13,7 +21,7 @@ static const size_t FILL_SAMPLE_BUCKETS = 250;
 static const int SCORE_SHIFT = 24, DEPTH_SHIFT = 40, BOUND_SHIFT = 48, AGE_SHIFT = 50, WRITTEN_SHIFT = 56;
 static const u64 MOVE_MASK = (1ULL << 24) - 1;
 
-static u64 packEntry(Move move, int score, int depth, int bound, unsigned age) {
+u64 ModernTable::entryData(Move move, int score, int depth, int bound, unsigned age) {
     return ((u64)move & MOVE_MASK) | (u64)(uint16_t)(int16_t)score << SCORE_SHIFT | (u64)(uint8_t)depth << DEPTH_SHIFT |
            (u64)bound << BOUND_SHIFT | (u64)age << AGE_SHIFT | 1ULL << WRITTEN_SHIFT;
 }
@@ -41,16 +49,20 @@ void ModernTable::clear() {
 
 bool ModernTable::probe(u64 key, ModernEntry& entry) const {
     const Bucket& bucket = buckets[key & mask];
-    for (const Entry& slot : bucket.entries) {
-        u64 data = slot.data.load(std::memory_order_relaxed);
-        if ((slot.check.load(std::memory_order_relaxed) ^ data) != key || !entryWritten(data)) continue;
-        entry.move = (Move)(data & MOVE_MASK);
-        entry.score = (int16_t)(uint16_t)(data >> SCORE_SHIFT);
-        entry.depth = entryDepth(data);
-        entry.bound = (int)(data >> BOUND_SHIFT) & 3;
-        return true;
-    }
+    for (const Entry& slot : bucket.entries)
+        if (readEntry(key, slot.check.load(std::memory_order_relaxed), slot.data.load(std::memory_order_relaxed),
+                      entry))
+            return true;
     return false;
+}
+
+bool ModernTable::readEntry(u64 key, u64 check, u64 data, ModernEntry& entry) {
+    if ((check ^ data) != key || !entryWritten(data)) return false;
+    entry.move = (Move)(data & MOVE_MASK);
+    entry.score = (int16_t)(uint16_t)(data >> SCORE_SHIFT);
+    entry.depth = entryDepth(data);
+    entry.bound = (int)(data >> BOUND_SHIFT) & 3;
+    return true;
 }
 
 // The entry of the same position is replaced (keeping its move when the new
@@ -66,18 +78,19 @@ void ModernTable::store(u64 key, Move move, int score, int depth, int bound) {
         bool written = entryWritten(data);
         if (written && (slot.check.load(std::memory_order_relaxed) ^ data) == key) {
             bool fresh = entryAge(data) == currentAge;
-            if (bound != EXACT_SCORE && fresh && entryDepth(data) > depth + 3) return;
+            if (bound != EXACT_SCORE && fresh && entryDepth(data) > depth + KEPT_DEEPER_PLIES) return;
             if (move == 0) move = (Move)(data & MOVE_MASK);
             victim = &slot;
             break;
         }
-        int worth = written ? entryDepth(data) - 4 * (int)((currentAge - entryAge(data)) & AGE_MASK) : -1000;
+        int worth = written ? entryDepth(data) - PLIES_PER_AGE * (int)((currentAge - entryAge(data)) & AGE_MASK)
+                            : EMPTY_ENTRY_WORTH;
         if (!victim || worth < victimWorth) {
             victim = &slot;
             victimWorth = worth;
         }
     }
-    u64 data = packEntry(move, score, depth, bound, currentAge);
+    u64 data = entryData(move, score, depth, bound, currentAge);
     victim->check.store(key ^ data, std::memory_order_relaxed);
     victim->data.store(data, std::memory_order_relaxed);
 }

@@ -12,14 +12,14 @@
 #include <cstddef>
 
 #include "common.h"
-#include "transpositiontable.h"
+#include "tablememory.h"
 
 // What the table knows of a position.
 struct ModernEntry {
     Move move;
     int score;
     int depth;
-    int bound;  // EXACT_SCORE, UPPER_BOUND or LOWER_BOUND, as in the classic table
+    int bound;  // EXACT_SCORE, UPPER_BOUND or LOWER_BOUND
 };
 
 class ModernTable {
@@ -44,6 +44,13 @@ public:
     void prefetch(u64 key) const { __builtin_prefetch(&buckets[key & mask]); }
     // Per mille of a sample of the entries written by this search.
     int permilleFull() const;
+
+    // The data word of an entry, its check word being the key XORed with it.
+    static u64 entryData(Move move, int score, int depth, int bound, unsigned age);
+    // The entry that a slot's check and data words hold for `key`; false when
+    // they hold none: empty, another position's, or torn (the check word of
+    // one store with the data word of another).
+    static bool readEntry(u64 key, u64 check, u64 data, ModernEntry& entry);
 
 private:
     static const int ENTRIES_PER_BUCKET = 4;

@@ -1,5 +1,6 @@
-// The modern evaluation's weights, as zorv-tune writes them: one slot a line,
-// {middlegame, endgame} in centipawns, grouped as the printout shows them.
+// The modern evaluation's weights, as zorv-tune writes them: {middlegame,
+// endgame} in centipawns, grouped as the printout shows them; the terms
+// and their slots are those of modernterms.h.
 #include "modernweights.h"
 
 // clang-format off
@@ -13,198 +14,58 @@ const WeightPair MODERN_WEIGHTS[MODERN_WEIGHT_COUNT] = {
     {18, 82},         // bishop pair
 
     // piece-square
-    {0, 0},           // pawn square a8/h8
-    {0, 0},           // pawn square b8/g8
-    {0, 0},           // pawn square c8/f8
-    {0, 0},           // pawn square d8/e8
-    {15, 86},         // pawn square a7/h7
-    {31, 72},         // pawn square b7/g7
-    {33, 44},         // pawn square c7/f7
-    {88, 29},         // pawn square d7/e7
-    {15, 42},         // pawn square a6/h6
-    {5, 43},          // pawn square b6/g6
-    {13, 24},         // pawn square c6/f6
-    {15, 1},          // pawn square d6/e6
-    {-8, 15},         // pawn square a5/h5
-    {-15, 7},         // pawn square b5/g5
-    {-3, 1},          // pawn square c5/f5
-    {5, -16},         // pawn square d5/e5
-    {-19, 7},         // pawn square a4/h4
-    {-14, 3},         // pawn square b4/g4
-    {2, -5},          // pawn square c4/f4
-    {4, -5},          // pawn square d4/e4
-    {-17, -2},        // pawn square a3/h3
-    {-9, -1},         // pawn square b3/g3
-    {-15, 0},         // pawn square c3/f3
-    {-14, 12},        // pawn square d3/e3
-    {-20, 10},        // pawn square a2/h2
-    {-5, 14},         // pawn square b2/g2
-    {-12, 18},        // pawn square c2/f2
-    {-30, 31},        // pawn square d2/e2
-    {0, 0},           // pawn square a1/h1
-    {0, 0},           // pawn square b1/g1
-    {0, 0},           // pawn square c1/f1
-    {0, 0},           // pawn square d1/e1
-    {-80, -72},       // knight square a8/h8
-    {-179, 59},       // knight square b8/g8
-    {-101, 45},       // knight square c8/f8
-    {-95, 28},        // knight square d8/e8
-    {-32, 15},        // knight square a7/h7
-    {8, 21},          // knight square b7/g7
-    {-34, 48},        // knight square c7/f7
-    {25, 48},         // knight square d7/e7
-    {52, 17},         // knight square a6/h6
-    {14, 51},         // knight square b6/g6
-    {7, 54},          // knight square c6/f6
-    {62, 39},         // knight square d6/e6
-    {29, 11},         // knight square a5/h5
-    {11, 42},         // knight square b5/g5
-    {18, 66},         // knight square c5/f5
-    {17, 77},         // knight square d5/e5
-    {6, 25},          // knight square a4/h4
-    {29, 31},         // knight square b4/g4
-    {41, 40},         // knight square c4/f4
-    {24, 66},         // knight square d4/e4
-    {-10, -2},        // knight square a3/h3
-    {30, 7},          // knight square b3/g3
-    {19, 35},         // knight square c3/f3
-    {41, 47},         // knight square d3/e3
-    {1, -1},          // knight square a2/h2
-    {-19, 13},        // knight square b2/g2
-    {25, 8},          // knight square c2/f2
-    {24, 25},         // knight square d2/e2
-    {-163, 10},       // knight square a1/h1
-    {-2, -12},        // knight square b1/g1
-    {10, 4},          // knight square c1/f1
-    {8, 29},          // knight square d1/e1
-    {-47, 45},        // bishop square a8/h8
-    {-120, 64},       // bishop square b8/g8
-    {-129, 56},       // bishop square c8/f8
-    {-117, 52},       // bishop square d8/e8
-    {-55, 17},        // bishop square a7/h7
-    {-36, 46},        // bishop square b7/g7
-    {-26, 36},        // bishop square c7/f7
-    {-48, 44},        // bishop square d7/e7
-    {4, 43},          // bishop square a6/h6
-    {4, 32},          // bishop square b6/g6
-    {12, 40},         // bishop square c6/f6
-    {32, 10},         // bishop square d6/e6
-    {-9, 34},         // bishop square a5/h5
-    {4, 55},          // bishop square b5/g5
-    {7, 52},          // bishop square c5/f5
-    {1, 61},          // bishop square d5/e5
-    {-1, 27},         // bishop square a4/h4
-    {4, 26},          // bishop square b4/g4
-    {-2, 49},         // bishop square c4/f4
-    {8, 55},          // bishop square d4/e4
-    {15, 25},         // bishop square a3/h3
-    {23, 41},         // bishop square b3/g3
-    {17, 25},         // bishop square c3/f3
-    {-5, 61},         // bishop square d3/e3
-    {21, 32},         // bishop square a2/h2
-    {25, 24},         // bishop square b2/g2
-    {-1, 14},         // bishop square c2/f2
-    {6, 23},          // bishop square d2/e2
-    {-17, -7},        // bishop square a1/h1
-    {17, 13},         // bishop square b1/g1
-    {-17, 35},        // bishop square c1/f1
-    {13, -14},        // bishop square d1/e1
-    {40, 79},         // rook square a8/h8
-    {-2, 109},        // rook square b8/g8
-    {25, 92},         // rook square c8/f8
-    {8, 89},          // rook square d8/e8
-    {41, 54},         // rook square a7/h7
-    {40, 70},         // rook square b7/g7
-    {93, 42},         // rook square c7/f7
-    {96, 33},         // rook square d7/e7
-    {-10, 70},        // rook square a6/h6
-    {9, 79},          // rook square b6/g6
-    {44, 50},         // rook square c6/f6
-    {14, 60},         // rook square d6/e6
-    {-34, 79},        // rook square a5/h5
-    {-5, 67},         // rook square b5/g5
-    {-18, 65},        // rook square c5/f5
-    {-11, 73},        // rook square d5/e5
-    {-25, 55},        // rook square a4/h4
-    {5, 59},          // rook square b4/g4
-    {-31, 70},        // rook square c4/f4
-    {-9, 63},         // rook square d4/e4
-    {-26, 51},        // rook square a3/h3
-    {-6, 38},         // rook square b3/g3
-    {-13, 50},        // rook square c3/f3
-    {-1, 44},         // rook square d3/e3
-    {-42, 44},        // rook square a2/h2
-    {-24, 46},        // rook square b2/g2
-    {-22, 48},        // rook square c2/f2
-    {-6, 33},         // rook square d2/e2
-    {-18, 37},        // rook square a1/h1
-    {-28, 51},        // rook square b1/g1
-    {-7, 49},         // rook square c1/f1
-    {8, 35},          // rook square d1/e1
-    {-51, 136},       // queen square a8/h8
-    {-29, 156},       // queen square b8/g8
-    {30, 76},         // queen square c8/f8
-    {46, 110},        // queen square d8/e8
-    {48, 110},        // queen square a7/h7
-    {54, 96},         // queen square b7/g7
-    {67, 139},        // queen square c7/f7
-    {19, 152},        // queen square d7/e7
-    {0, 95},          // queen square a6/h6
-    {-1, 120},        // queen square b6/g6
-    {-32, 207},       // queen square c6/f6
-    {21, 126},        // queen square d6/e6
-    {-2, 123},        // queen square a5/h5
-    {-46, 206},       // queen square b5/g5
-    {-24, 180},       // queen square c5/f5
-    {-21, 178},       // queen square d5/e5
-    {-9, 97},         // queen square a4/h4
-    {-22, 139},       // queen square b4/g4
-    {-22, 132},       // queen square c4/f4
-    {-14, 143},       // queen square d4/e4
-    {2, 33},          // queen square a3/h3
-    {-2, 79},         // queen square b3/g3
-    {1, 104},         // queen square c3/f3
-    {-17, 125},       // queen square d3/e3
-    {9, 28},          // queen square a2/h2
-    {-2, 52},         // queen square b2/g2
-    {15, -8},         // queen square c2/f2
-    {15, 42},         // queen square d2/e2
-    {8, 28},          // queen square a1/h1
-    {16, -39},        // queen square b1/g1
-    {18, -57},        // queen square c1/f1
-    {10, 25},         // queen square d1/e1
-    {168, -127},      // king square a8/h8
-    {138, 117},       // king square b8/g8
-    {-58, 138},       // king square c8/f8
-    {98, 106},        // king square d8/e8
-    {-101, 61},       // king square a7/h7
-    {69, -305},       // king square b7/g7
-    {-224, 308},      // king square c7/f7
-    {-144, 290},      // king square d7/e7
-    {3, 138},         // king square a6/h6
-    {-174, 311},      // king square b6/g6
-    {-268, 345},      // king square c6/f6
-    {-416, 398},      // king square d6/e6
-    {-140, 153},      // king square a5/h5
-    {-48, 249},       // king square b5/g5
-    {-154, 311},      // king square c5/f5
-    {-311, 354},      // king square d5/e5
-    {-93, 163},       // king square a4/h4
-    {-22, 218},       // king square b4/g4
-    {-103, 268},      // king square c4/f4
-    {-165, 290},      // king square d4/e4
-    {-69, 158},       // king square a3/h3
-    {-16, 231},       // king square b3/g3
-    {-82, 261},       // king square c3/f3
-    {-80, 267},       // king square d3/e3
-    {35, 132},        // king square a2/h2
-    {20, 219},        // king square b2/g2
-    {-20, 245},       // king square c2/f2
-    {-55, 254},       // king square d2/e2
-    {27, 81},         // king square a1/h1
-    {33, 197},        // king square b1/g1
-    {-32, 233},       // king square c1/f1
-    {-14, 205},       // king square d1/e1
+    // pawn square values, files a/h b/g c/f d/e
+    {15, 86},   {31, 72},   {33, 44},   {88, 29},   // rank 7
+    {15, 42},   {5, 43},    {13, 24},   {15, 1},    // rank 6
+    {-8, 15},   {-15, 7},   {-3, 1},    {5, -16},   // rank 5
+    {-19, 7},   {-14, 3},   {2, -5},    {4, -5},    // rank 4
+    {-17, -2},  {-9, -1},   {-15, 0},   {-14, 12},  // rank 3
+    {-20, 10},  {-5, 14},   {-12, 18},  {-30, 31},  // rank 2
+    // knight square values, files a/h b/g c/f d/e
+    {-80, -72}, {-179, 59}, {-101, 45}, {-95, 28},  // rank 8
+    {-32, 15},  {8, 21},    {-34, 48},  {25, 48},   // rank 7
+    {52, 17},   {14, 51},   {7, 54},    {62, 39},   // rank 6
+    {29, 11},   {11, 42},   {18, 66},   {17, 77},   // rank 5
+    {6, 25},    {29, 31},   {41, 40},   {24, 66},   // rank 4
+    {-10, -2},  {30, 7},    {19, 35},   {41, 47},   // rank 3
+    {1, -1},    {-19, 13},  {25, 8},    {24, 25},   // rank 2
+    {-163, 10}, {-2, -12},  {10, 4},    {8, 29},    // rank 1
+    // bishop square values, files a/h b/g c/f d/e
+    {-47, 45},  {-120, 64}, {-129, 56}, {-117, 52}, // rank 8
+    {-55, 17},  {-36, 46},  {-26, 36},  {-48, 44},  // rank 7
+    {4, 43},    {4, 32},    {12, 40},   {32, 10},   // rank 6
+    {-9, 34},   {4, 55},    {7, 52},    {1, 61},    // rank 5
+    {-1, 27},   {4, 26},    {-2, 49},   {8, 55},    // rank 4
+    {15, 25},   {23, 41},   {17, 25},   {-5, 61},   // rank 3
+    {21, 32},   {25, 24},   {-1, 14},   {6, 23},    // rank 2
+    {-17, -7},  {17, 13},   {-17, 35},  {13, -14},  // rank 1
+    // rook square values, files a/h b/g c/f d/e
+    {40, 79},   {-2, 109},  {25, 92},   {8, 89},    // rank 8
+    {41, 54},   {40, 70},   {93, 42},   {96, 33},   // rank 7
+    {-10, 70},  {9, 79},    {44, 50},   {14, 60},   // rank 6
+    {-34, 79},  {-5, 67},   {-18, 65},  {-11, 73},  // rank 5
+    {-25, 55},  {5, 59},    {-31, 70},  {-9, 63},   // rank 4
+    {-26, 51},  {-6, 38},   {-13, 50},  {-1, 44},   // rank 3
+    {-42, 44},  {-24, 46},  {-22, 48},  {-6, 33},   // rank 2
+    {-18, 37},  {-28, 51},  {-7, 49},   {8, 35},    // rank 1
+    // queen square values, files a/h b/g c/f d/e
+    {-51, 136}, {-29, 156}, {30, 76},   {46, 110},  // rank 8
+    {48, 110},  {54, 96},   {67, 139},  {19, 152},  // rank 7
+    {0, 95},    {-1, 120},  {-32, 207}, {21, 126},  // rank 6
+    {-2, 123},  {-46, 206}, {-24, 180}, {-21, 178}, // rank 5
+    {-9, 97},   {-22, 139}, {-22, 132}, {-14, 143}, // rank 4
+    {2, 33},    {-2, 79},   {1, 104},   {-17, 125}, // rank 3
+    {9, 28},    {-2, 52},   {15, -8},   {15, 42},   // rank 2
+    {8, 28},    {16, -39},  {18, -57},  {10, 25},   // rank 1
+    // king square values, files a/h b/g c/f d/e
+    {168, -127},{138, 117}, {-58, 138}, {98, 106},  // rank 8
+    {-101, 61}, {69, -305}, {-224, 308},{-144, 290},// rank 7
+    {3, 138},   {-174, 311},{-268, 345},{-416, 398},// rank 6
+    {-140, 153},{-48, 249}, {-154, 311},{-311, 354},// rank 5
+    {-93, 163}, {-22, 218}, {-103, 268},{-165, 290},// rank 4
+    {-69, 158}, {-16, 231}, {-82, 261}, {-80, 267}, // rank 3
+    {35, 132},  {20, 219},  {-20, 245}, {-55, 254}, // rank 2
+    {27, 81},   {33, 197},  {-32, 233}, {-14, 205}, // rank 1
 
     // mobility
     {-57, -99},       // knight mobility 0

@@ -6,27 +6,24 @@
 
 namespace {
 
-// Rough values of the piece types (pawn 1, knight 2, king 3, bishop 5, rook 6,
-// queen 7), to tell a capture of a man at least as valuable as the capturer,
-// which cannot lose material, from one the exchange must decide.
-const int TYPE_VALUE[8] = {0, 100, 320, 20000, 0, 330, 500, 900};
 const int QUEEN_TYPE = 7;
 // Under-promotions come after every other quiet move.
 const int UNDER_PROMOTION_SCORE = -2 * MAX_HISTORY - 1;
 
-bool isQuietMove(Move move) { return moveCaptured(move) == 0 && movePromotion(move) == 0; }
-
 bool isQuietQueenPromotion(Move move) { return moveCaptured(move) == 0 && movePromotion(move) == QUEEN_TYPE; }
 
 bool losesMaterial(ChessBoard* board, Move move) {
-    return movePromotion(move) != QUEEN_TYPE && TYPE_VALUE[movePiece(move)] > TYPE_VALUE[moveCaptured(move)] &&
-           getMoveExchangeEvaluation(board, move) < 0;
+    return movePromotion(move) != QUEEN_TYPE && mayLoseTheCapturer(move) && getMoveExchangeEvaluation(board, move) < 0;
 }
 
 }  // namespace
 
+bool isQuietMove(Move move) { return moveCaptured(move) == 0 && movePromotion(move) == 0; }
+
+bool mayLoseTheCapturer(Move move) { return PIECE_VALUE[movePiece(move)] > PIECE_VALUE[moveCaptured(move)]; }
+
 void rewardHistory(int& score, int depth, bool gained) {
-    int bonus = std::min(depth * depth, MAX_HISTORY / 16);
+    int bonus = std::min(depth * depth, MAX_HISTORY_BONUS);
     if (!gained) bonus = -bonus;
     // The more extreme the score, the less a new result moves it.
     score += bonus - score * std::abs(bonus) / MAX_HISTORY;

@@ -25,6 +25,21 @@ struct MoveHistory {
 
 // Bounds of a history score.
 const int MAX_HISTORY = 16384;
+// The most one cutoff moves a history score (depth squared up to depth 32):
+// a single deep cutoff must not outweigh what many shallower ones taught.
+const int MAX_HISTORY_BONUS = MAX_HISTORY / 16;
+
+// Rough values of the piece types (pawn 1, knight 2, king 3, bishop 5, rook 6,
+// queen 7) in the exchanges the modern search weighs. The king's, beyond any
+// other, makes every capture by it one the exchange must decide: it can only
+// take a man no other defends.
+const int PIECE_VALUE[8] = {0, 100, 320, 20000, 0, 330, 500, 900};
+
+// Neither a capture nor a promotion.
+bool isQuietMove(Move move);
+// A capture of a man worth less than the capturer, which only the exchange
+// tells from one that wins material.
+bool mayLoseTheCapturer(Move move);
 
 // A quiet move that caused a cutoff at `depth` gains, every quiet move tried
 // before it loses; the score stays within MAX_HISTORY.

@@ -7,11 +7,9 @@
 #include <new>
 
 #include "eval.h"
-#include "modernsearch.h"
 #include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
-#include "openbook.h"
 #include "transpositiontable.h"
 
 // Deepest iteration whose plies, killer slots and rows all fit the board's per-ply rows.
@@ -503,37 +501,6 @@ static void helpSearch(ChessBoard* board, HelperLink* link, search_statistics* s
     link->nodes.store(stats->nodes, std::memory_order_relaxed);
 }
 
-int getMove(ChessBoard* board, search_options* options) {
-    Move book = getMoveForPosition(board);
-    if (book != NO_MOVE) return book;
-    return getMoveWithoutBook(board, options);
-}
-
-int getMoveWithoutBook(ChessBoard* board, search_options* options) {
-    board->gamePhase = MIDDLEGAME_PHASE;
-    return getMoveFromSearch(board, options);
-}
-
-const char* searchKindName(SearchKind kind) {
-    return kind == SearchKind::Modern ? MODERN_SEARCH_NAME : CLASSIC_SEARCH_NAME;
-}
-
-bool parseSearchKind(const std::string& name, SearchKind& kind) {
-    if (name == CLASSIC_SEARCH_NAME) kind = SearchKind::Classic;
-    else if (name == MODERN_SEARCH_NAME) kind = SearchKind::Modern;
-    else return false;
-    return true;
-}
-
-// The one place where the options choose the search.
-int getMoveFromSearch(ChessBoard* board, search_options* options) {
-    if (options->kind == SearchKind::Modern) {
-        search_statistics statistics;
-        return modernSearch(board, options, &statistics);
-    }
-    return getMove_iterativeDeepening(board, options);
-}
-
 bool shouldAbortIterativeDeepening(int score) { return score > FOUND_MATE_SCORE; }
 
 static bool deepestIterationDone(int depth, search_options* options) {
@@ -700,11 +667,10 @@ static void deepen(ChessBoard* board, search_options* options, timeval* searchSt
 
 int getMove_iterativeDeepening(ChessBoard* board, search_options* options) {
     search_statistics statistics;
-    return searchWithStatistics(board, options, &statistics);
+    return classicSearch(board, options, &statistics);
 }
 
-int searchWithStatistics(ChessBoard* board, search_options* options, search_statistics* statistics) {
-    if (options->kind == SearchKind::Modern) return modernSearch(board, options, statistics);
+Move classicSearch(ChessBoard* board, search_options* options, search_statistics* statistics) {
     timeval searchStart;
     getCurrentTime(&searchStart);
     evaluateBoard<false>(board);

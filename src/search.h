@@ -1,6 +1,6 @@
 // The classic search: move ordering, alpha-beta and quiescence search and
-// iterative deepening, the engine's default; and the entry points that give
-// a position to the search the options choose.
+// iterative deepening, the engine's default. A move request reaches it
+// through movechoice.h, which chooses between the searches.
 #pragma once
 
 #include "board.h"
@@ -35,24 +35,13 @@ bool movePushesPawnToSeventhRank(ChessBoard* board, int move, bool white);
 bool movePushesPawnToSixthRank(ChessBoard* board, int move, bool white);
 bool shouldDoNullMove(ChessBoard* board, search_info* info);
 
-// The names of the searches, as the command line and the protocols give them.
-const char* const CLASSIC_SEARCH_NAME = "classic";
-const char* const MODERN_SEARCH_NAME = "modern";
-// The protocols' option that chooses the search.
-const char* const SEARCH_OPTION = "Search";
-// The protocols' option for the number of best lines a search reports.
-const char* const LINES_OPTION = "MultiPV";
-const char* searchKindName(SearchKind kind);
-// False when the name is neither search's.
-bool parseSearchKind(const std::string& name, SearchKind& kind);
-
 // Iterative deepening.
-int getMove(ChessBoard* board, search_options* options);
-// The move that getMove gives when the book does not know the position.
-int getMoveWithoutBook(ChessBoard* board, search_options* options);
-int getMoveFromSearch(ChessBoard* board, search_options* options);
 int getMove_iterativeDeepening(ChessBoard* board, search_options* options);
 bool shouldAbortIterativeDeepening(int score);
 // The iterative deepening of a search without the book, leaving the counters
 // of the whole search in `statistics`; options->maxDepth bounds the depth.
-int searchWithStatistics(ChessBoard* board, search_options* options, search_statistics* statistics);
+Move classicSearch(ChessBoard* board, search_options* options, search_statistics* statistics);
+
+// The move request's entry points, for the rooms that still look for them
+// beside the search.
+#include "movechoice.h"

@@ -11,7 +11,7 @@
 #include <sys/time.h>
 
 #include "common.h"
-#include "eval.h"
+#include "scores.h"
 #include "movelinkedlist.h"
 
 struct search_info;
@@ -87,8 +87,8 @@ struct search_options {
     // The table the modern search keeps from one search to the next; a
     // search without one has a table of its own for its duration.
     ModernTable* modernTable;
-    // Megabytes of the modern search's table for this search; 0 for the size
-    // of the engine's hash option.
+    // Megabytes of the modern search's table for this search, as the front
+    // end's hash option sets it; 0 for the default size.
     int tableMegabytes;
     // The root moves the search chooses from; empty for all of them.
     std::vector<Move> searchMoves;
@@ -118,6 +118,8 @@ struct search_options {
           mateMoves(0) {}
 };
 
+// The protocols' option for the number of best lines a search reports.
+const char* const LINES_OPTION = "MultiPV";
 const int MIN_SEARCH_LINES = 1;
 const int MAX_SEARCH_LINES = 256;
 
@@ -163,14 +165,3 @@ struct search_statistics {
 void addCounters(search_statistics& total, const search_statistics& part);
 
 class TimeoutException {};
-
-// A window edge no score reaches.
-const int INFINITE_SCORE = 2147483647;
-// A side mated p plies below the root scores p - MATE_SCORE; a root score
-// above FOUND_MATE_SCORE is a mate found for the side to move.
-const int FOUND_MATE_SCORE = MATE_SCORE - 50;
-// A reported score beyond this is a mate too: the endgame tables know mates
-// longer than any search sees.
-const int LONGEST_MATE_SCORE = MATE_SCORE - 500;
-// An evaluation beyond MATE_BOUND is a mate on the board.
-const int MATE_BOUND = MATE_SCORE - 1000;

@@ -4,11 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
-
-#include "move.h"
-#include "openbook.h"
-#include "search.h"
 
 namespace {
 
@@ -36,30 +31,7 @@ const int MOST_LOSS = 300;
 // Turns 53 random bits into [0, 1).
 const double UNIT_PER_DRAW = 1.0 / 9007199254740992.0;
 
-// The tighter of a caller's limit (0 for none) and the level's.
-template <typename T>
-T tighterLimit(T callers, T levels) {
-    return callers > 0 ? std::min(callers, levels) : levels;
-}
-
 double drawUnit(std::mt19937_64& random) { return (double)(random() >> 11) * UNIT_PER_DRAW; }
-
-// The lines of the last iteration a search completed, with what its report
-// said of the search, to report the chosen line as it was found.
-struct LastIteration {
-    std::vector<SearchLine> lines;
-    int depth = 0;
-    search_statistics stats;
-    double seconds = 0;
-
-    void take(const IterationReport& report) {
-        if (report.lineNumber == 1) lines.clear();
-        lines.push_back(SearchLine{report.score, report.line});
-        depth = report.depth;
-        stats = report.stats;
-        seconds = report.seconds;
-    }
-};
 
 }  // namespace
 
@@ -121,37 +93,9 @@ size_t chooseLine(const std::vector<SearchLine>& lines, const StrengthBudget& bu
     return chosen;
 }
 
-Move getMoveAtStrength(ChessBoard* board, search_options* options, const StrengthSettings& settings,
-                       std::mt19937_64& random, bool bookAllowed) {
-    if (!limitsStrength(settings)) return bookAllowed ? getMove(board, options) : getMoveWithoutBook(board, options);
-    if (bookAllowed) {
-        Move book = getMoveForPosition(board);
-        if (book != NO_MOVE) return book;
-    }
-    double level = strengthLevel(settings);
+StrengthBudget strengthBudgetForMove(double level, std::mt19937_64& random) {
     StrengthBudget budget = strengthBudget(level);
-    // A rating between two levels searches each move to the depth of one of
-    // them, the nearer the more often, so that it plays between the two.
     double whole = std::floor(level);
     if (level > whole && drawUnit(random) < level - whole) budget.depth = strengthBudget(whole + 1).depth;
-    search_options levelled = *options;
-    levelled.kind = SearchKind::Modern;
-    levelled.maxDepth = tighterLimit(options->maxDepth, budget.depth);
-    levelled.maxNodes = tighterLimit(options->maxNodes, budget.nodes);
-    levelled.lines = std::max(options->lines, budget.lines);
-    LastIteration last;
-    levelled.iterationListener = [&last, options](const IterationReport& report) {
-        if (report.bound == ScoreBound::Exact) last.take(report);
-        if (report.lineNumber <= options->lines && options->iterationListener) options->iterationListener(report);
-    };
-    Move searched = getMoveWithoutBook(board, &levelled);
-    if (last.lines.empty()) return searched;
-    size_t chosen = chooseLine(last.lines, budget, random);
-    SearchLine& line = last.lines[chosen];
-    std::cerr << "strength level " << level << ": plays " << MoveToString(line.moves.getFirst()) << ", line "
-              << chosen + 1 << " of " << last.lines.size() << ", score " << line.score << std::endl;
-    if (chosen != 0 && options->iterationListener)
-        options->iterationListener(
-            IterationReport{last.depth, line.score, ScoreBound::Exact, 1, line.moves, last.stats, last.seconds});
-    return line.moves.getFirst();
+    return budget;
 }

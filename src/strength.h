@@ -73,10 +73,7 @@ StrengthBudget strengthBudget(double level);
 // more than the budget's maxLoss below the best.
 size_t chooseLine(const std::vector<SearchLine>& lines, const StrengthBudget& budget, std::mt19937_64& random);
 
-// The move of a game at the set strength: the book first when allowed, then
-// at full strength the search the options choose, exactly as without
-// levels; below it the modern search within the level's budget, and a
-// choice among its best lines. The listener hears the lines the caller
-// asked for, and finally the chosen one as the best line.
-Move getMoveAtStrength(ChessBoard* board, search_options* options, const StrengthSettings& settings,
-                       std::mt19937_64& random, bool bookAllowed);
+// The budget of one move at `level`: a level between two whole ones
+// searches to the depth of one of them, the nearer the more often, so that
+// it plays between the two.
+StrengthBudget strengthBudgetForMove(double level, std::mt19937_64& random);

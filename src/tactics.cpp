@@ -14,7 +14,8 @@
 #include "move.h"
 #include "movegen.h"
 #include "san.h"
-#include "search.h"
+#include "transpositiontable.h"
+#include "movechoice.h"
 
 static void eraseFirst(std::string& text, char c) {
     size_t at = text.find(c);
@@ -59,6 +60,7 @@ void TacticsModule::run() {
     search_options options = timedSearchOptions((float)timeout);
     options.threads = threads;
     options.kind = search;
+    options.tableMegabytes = transpositionTable.megabytes();
     Move move = getMove(board.get(), &options);
     moveString = MoveToString(move);
     successful = matchesExpectedMoves(board.get(), expectedMoves, move);

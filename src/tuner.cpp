@@ -292,8 +292,7 @@ LoadSummary loadTuningData(std::istream& in, const std::string& source, TuningSe
             continue;
         }
         traceModernEvaluation(board.get(), &trace);
-        addTuningPosition(set, trace.coefficients,
-                          PositionParts{trace.phase, trace.scale, trace.fixedMiddlegame, trace.fixedEndgame}, result);
+        addTuningPosition(set, trace.coefficients, PositionParts{trace.phase, trace.scale, 0, 0}, result);
         summary.positions++;
         if (!traceGivesScore(set, current, trace)) summary.mismatched++;
     }

@@ -551,6 +551,7 @@ Move UciModule::searchForMove(const UciGoLimits& limits, bool bookAllowed) {
     options.threads = threads;
     options.kind = search;
     options.modernTable = &modernTable;
+    options.tableMegabytes = transpositionTable.megabytes();
     options.lines = lines;
     options.searchMoves = searchMovesOf(limits);
     options.rootMoveListener = [this](Move move, int number, double seconds) {
@@ -563,8 +564,8 @@ Move UciModule::searchForMove(const UciGoLimits& limits, bool bookAllowed) {
     options.iterationListener = [this](const IterationReport& report) { sendIteration(report); };
     // Analysis and a mate search want the engine's best; a game gets the set strength.
     bool playsAtStrength = !analyseMode && !limits.infinite && limits.mate == 0;
-    Move move = getMoveAtStrength(board.get(), &options, playsAtStrength ? strength : StrengthSettings(),
-                                  strengthRandom, bookAllowed);
+    Move move =
+        chooseMove(board.get(), &options, playsAtStrength ? strength : StrengthSettings(), strengthRandom, bookAllowed);
     // No completed iteration (stopped at once, or a node count too small):
     // any legal move beats none.
     if (move == NO_MOVE || move == 0 || !isLegalMove(board.get(), move)) move = firstLegalMove(board.get());

@@ -16,7 +16,7 @@
 #include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
-#include "search.h"
+#include "movechoice.h"
 #include "tablebases.h"
 #include "timecontrol.h"
 #include "transpositiontable.h"
@@ -665,6 +665,7 @@ search_options XboardModule::gameSearchOptions(float seconds) {
 void XboardModule::chooseSearch(search_options& options) {
     options.kind = search;
     options.modernTable = &modernTable;
+    options.tableMegabytes = transpositionTable.megabytes();
 }
 
 // A game search leaves out the excluded moves unless that leaves none; the
@@ -672,7 +673,7 @@ void XboardModule::chooseSearch(search_options& options) {
 Move XboardModule::thinkAbout(ChessBoard* board) {
     search_options options = gameSearchOptions(secondsPerMove);
     admittedRootMoves(options.searchMoves);
-    return getMoveAtStrength(board, &options, strength, strengthRandom, options.searchMoves.empty());
+    return chooseMove(board, &options, strength, strengthRandom, options.searchMoves.empty());
 }
 
 // No completed iteration (or an answer that does not fit the position): any
@@ -775,7 +776,7 @@ Move XboardModule::ponder() {
     pondering = true;
     ponderHit = false;
     search_options options = gameSearchOptions(ANALYSIS_TIME_LIMIT);
-    Move move = getMoveAtStrength(game.get(), &options, strength, strengthRandom, true);
+    Move move = chooseMove(game.get(), &options, strength, strengthRandom, true);
     // A search that ended on its own (its depth, a mate) keeps its move for a hit.
     if (pondering && !quitRequested) waitWhilePondering();
     pondering = false;

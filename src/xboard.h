@@ -11,7 +11,8 @@
 
 #include "board.h"
 #include "moderntable.h"
-#include "search.h"
+#include "movechoice.h"
+#include "searchclock.h"
 #include "strength.h"
 #include "timecontrol.h"
 #include "zorv.h"

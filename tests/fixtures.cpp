@@ -9,7 +9,7 @@
 #include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
-#include "search.h"
+#include "movechoice.h"
 
 std::unique_ptr<ChessBoard> loadBoard(const std::string& fen) {
     std::unique_ptr<ChessBoard> board = newChessBoard();

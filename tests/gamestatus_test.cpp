@@ -286,3 +286,27 @@ TEST(GamePhase, NullMoveJudgesThePresentMen) {
     unprocessNullMove(full.get());
     EXPECT_EQ(full->gamePhase, 2);
 }
+
+// The plies a repetition may span end at the last pawn move, capture or null
+// move; the fifty-move count adds the loaded position's clock only when the
+// whole history is reversible.
+TEST(Repetition, ReversiblePliesStopAtPawnMovesCapturesAndNullMoves) {
+    struct Case {
+        std::vector<std::string> moves;
+        int historyPlies, fiftyMovePlies;
+    } cases[] = {
+        {{}, 0, 7},
+        {{"g1f3", "g8f6"}, 2, 9},
+        {{"g1f3", "e7e5", "f3e5", "b8c6"}, 1, 1},
+        {{"g1f3", "e7e5", "b1c3"}, 1, 1},
+        {{"g1f3", "null", "f3g1"}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ChessBoard> board = newChessBoard();
+        loadBoardFromFEN(board.get(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        board->halfMoveClock = 7;
+        playAll(board.get(), c.moves);
+        EXPECT_EQ(reversibleHistoryPlies(board.get()), c.historyPlies) << c.moves.size();
+        EXPECT_EQ(fiftyMoveRulePlies(board.get()), c.fiftyMovePlies) << c.moves.size();
+    }
+}

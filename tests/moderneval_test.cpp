@@ -82,7 +82,7 @@ TEST(ModernEvaluation, TheTraceAddsUpToTheScore) {
         SCOPED_TRACE(fen);
         auto board = loadBoard(fen);
         auto trace = traceOf(board.get());
-        int middlegame = trace->fixedMiddlegame, endgame = trace->fixedEndgame;
+        int middlegame = 0, endgame = 0;
         for (int slot = 0; slot < MODERN_WEIGHT_COUNT; slot++) {
             middlegame += MODERN_WEIGHTS[slot].middlegame * trace->coefficients[slot];
             endgame += MODERN_WEIGHTS[slot].endgame * trace->coefficients[slot];

@@ -7,7 +7,7 @@
 
 #include "fixtures.h"
 #include "movegen.h"
-#include "search.h"
+#include "movechoice.h"
 #include "strength.h"
 
 namespace {
@@ -149,7 +149,7 @@ TEST(StrengthPlay, EveryLevelPlaysLegalMoves) {
             std::unique_ptr<ChessBoard> board = loadBoard(fen);
             if (firstLegalMove(board.get()) == 0) continue;
             search_options options = fixedDepthSearchOptions(0);
-            Move move = getMoveAtStrength(board.get(), &options, skill(level), random, false);
+            Move move = chooseMove(board.get(), &options, skill(level), random, false);
             EXPECT_TRUE(move != 0 && isLegalMove(board.get(), move)) << "level " << level << ": " << fen;
         }
     }
@@ -162,7 +162,7 @@ TEST(StrengthPlay, NoLevelHangsTheQueen) {
         for (unsigned seed = 1; seed <= 8; seed++) {
             std::mt19937_64 random(seed);
             search_options options = fixedDepthSearchOptions(0);
-            Move move = getMoveAtStrength(board.get(), &options, skill(level), random, false);
+            Move move = chooseMove(board.get(), &options, skill(level), random, false);
             EXPECT_EQ(movePiece(move), WHITE_QUEEN) << "level " << level << ", seed " << seed;
         }
     }
@@ -181,7 +181,7 @@ TEST(StrengthPlay, FullStrengthIsTheSearchAsItIs) {
         Move expected = getMoveWithoutBook(board.get(), &options);
         options.iterationListener = [&](const IterationReport& r) { levelled.push_back(r.line.toString()); };
         std::mt19937_64 random(5), untouched(5);
-        EXPECT_EQ(getMoveAtStrength(board.get(), &options, skill(MAX_SKILL_LEVEL), random, false), expected);
+        EXPECT_EQ(chooseMove(board.get(), &options, skill(MAX_SKILL_LEVEL), random, false), expected);
         EXPECT_EQ(levelled, plain);
         EXPECT_EQ(random(), untouched());
     }
@@ -203,7 +203,7 @@ TEST(StrengthPlay, ARatingBetweenTwoLevelsSearchesToTheDepthOfEither) {
         search_options options = fixedDepthSearchOptions(0);
         int deepest = 0;
         options.iterationListener = [&](const IterationReport& r) { deepest = std::max(deepest, r.depth); };
-        getMoveAtStrength(board.get(), &options, settings, random, false);
+        chooseMove(board.get(), &options, settings, random, false);
         moves[deepest]++;
     }
     EXPECT_GT(moves[lower], moves[upper]);

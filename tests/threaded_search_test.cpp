@@ -16,6 +16,7 @@
 #include "fixtures.h"
 #include "moderntable.h"
 #include "movegen.h"
+#include "movechoice.h"
 #include "search.h"
 #include "transpositiontable.h"
 

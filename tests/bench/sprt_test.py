@@ -56,6 +56,18 @@ class SprtTest(unittest.TestCase):
         self.assertEqual(run(1, 0, 0, 0, 3)[1], "Elo +190.8, 95%: -126.4 and above")
         self.assertEqual(run(0, 0, 0, 0, 2)[1], "Elo unbounded (every pair won)")
 
+    def test_game_summary(self):
+        cases = [
+            ((31, 5, 4), ["score 33.5 of 40 (83.8%)", "Elo difference: +285 +/- 146 (95%)"]),
+            ((5, 10, 5), ["score 10.0 of 20 (50.0%)", "Elo difference: +0 +/- 111 (95%)"]),
+            ((38, 0, 2), ["score 38.0 of 40 (95.0%)", "Elo difference: +512 (error margin unbounded at 40 games)"]),
+            ((0, 0, 3), ["score 0.0 of 3 (0.0%)", "Elo difference: unbounded (every game lost)"]),
+            ((0, 0, 0), ["no finished game"]),
+        ]
+        for games, lines in cases:
+            with self.subTest(games=games):
+                self.assertEqual(run("--games", *games), lines)
+
 
 if __name__ == "__main__":
     unittest.main()

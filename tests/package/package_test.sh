@@ -37,7 +37,7 @@ lintian --fail-on error,warning "$deb" > "$work/lintian" 2>&1 || fail "lintian: 
 dpkg -x "$deb" "$work/root"
 engine="$work/root/usr/games/zorv"
 book="$work/root/usr/share/games/zorv/bookl.dat"
-printf 'plugin spec 0.0\nzorv\nchess\n' | cmp -s - "$work/root/usr/share/games/plugins/xboard/zorv.eng" ||
+printf 'plugin spec 0.0\nzorv --search modern\nchess\n' | cmp -s - "$work/root/usr/share/games/plugins/xboard/zorv.eng" ||
     fail "the plugin file is not xboard's: $(cat "$work/root/usr/share/games/plugins/xboard/zorv.eng")"
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"

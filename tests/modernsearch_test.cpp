@@ -12,7 +12,7 @@
 #include "move.h"
 #include "movegen.h"
 #include "moveprocess.h"
-#include "search.h"
+#include "movechoice.h"
 
 namespace {
 
