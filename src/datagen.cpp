@@ -25,7 +25,7 @@
 #include "moderntable.h"
 #include "moveprocess.h"
 #include "openbook.h"
-#include "search.h"
+#include "movechoice.h"
 #include "searchclock.h"
 #include "searchlines.h"
 #include "trainingdata.h"
@@ -50,8 +50,6 @@ const int DRAW_SCORE = 10;
 const int DRAW_PLIES = 10;
 const int DRAW_MIN_PLY = 80;
 const int MAX_GAME_PLIES = 400;
-// Plies without a pawn move or a capture that draw by the fifty-move rule.
-const int FIFTY_MOVE_PLIES = 100;
 // The least time between two progress lines.
 const double PROGRESS_SECONDS = 5;
 const double SECONDS_PER_MINUTE = 60;
@@ -102,15 +100,6 @@ SearchedMove searchPosition(ChessBoard* board, ModernTable& table, int nodes) {
     return SearchedMove{move, score};
 }
 
-// Plies since the last pawn move or capture. The board keeps only the count
-// of the position it was loaded from; the moves since are in its history.
-int reversiblePlies(ChessBoard* board) {
-    int plies = 0;
-    while (plies < board->moveIndex && isNotPawnMoveOrCapture(board->moveHistory[board->moveIndex - 1 - plies]))
-        plies++;
-    return plies == board->moveIndex ? plies + board->halfMoveClock : plies;
-}
-
 // The board field with each run of empty squares as one digit, as FEN is
 // shared; the engine's own writer gives every empty square its own "1".
 std::string mergeEmptySquares(const std::string& board) {
@@ -137,7 +126,7 @@ std::string positionFen(ChessBoard* board) {
     size_t moveNumber = fen.rfind(' ');
     size_t clock = fen.rfind(' ', moveNumber - 1);
     return mergeEmptySquares(fen.substr(0, boardEnd)) + fen.substr(boardEnd, clock + 1 - boardEnd) +
-           std::to_string(reversiblePlies(board)) + fen.substr(moveNumber);
+           std::to_string(fiftyMoveRulePlies(board)) + fen.substr(moveNumber);
 }
 
 // Whether the game is over on the board or by a rule, and how it ended.
@@ -148,7 +137,7 @@ bool gameEnded(ChessBoard* board, GameResult& outcome) {
         return true;
     }
     outcome = GameResult::Draw;
-    return status != GAME_GOES_ON || checkForRepetition(board) || reversiblePlies(board) >= FIFTY_MOVE_PLIES ||
+    return status != GAME_GOES_ON || checkForRepetition(board) || fiftyMoveRulePlies(board) >= FIFTY_MOVE_PLIES ||
            board->moveIndex >= MAX_GAME_PLIES;
 }
 
@@ -218,7 +207,7 @@ void keepQuietPosition(ChessBoard* board, int whiteScore, QuietPositions& kept) 
     if (kept.format == DatagenFormat::Text) {
         kept.fens.push_back(positionFen(board));
     } else if (board->moveIndex >= MIN_BINARY_PLY) {
-        kept.records.push_back(packTrainingRecord(board, reversiblePlies(board), whiteScore, GameResult::Draw));
+        kept.records.push_back(packTrainingRecord(board, fiftyMoveRulePlies(board), whiteScore, GameResult::Draw));
     }
 }
 

@@ -41,7 +41,3 @@ bool shouldAbortIterativeDeepening(int score);
 // The iterative deepening of a search without the book, leaving the counters
 // of the whole search in `statistics`; options->maxDepth bounds the depth.
 Move classicSearch(ChessBoard* board, search_options* options, search_statistics* statistics);
-
-// The move request's entry points, for the rooms that still look for them
-// beside the search.
-#include "movechoice.h"

@@ -47,6 +47,10 @@ const char* const USAGE =
     "                           write their quiet positions to the file\n"
     "  --games arg              Games to play, --threads of them at once\n"
     "  --datagen-nodes arg      Nodes of each move's search (default 5000)\n"
+    "  --datagen-format arg     text (the tuner's, the default) or binary (the \n"
+    "                           network's, appended and resumed)\n"
+    "  --datagen-text arg       Write the positions of a binary data file as text \n"
+    "                           lines 'FEN | score | result' to standard output\n"
     "\n";
 
 const char* const LOG_FILES[] = {"zorv.log", "zorv.tactics.log", "zorv.perft.log", "zorv.eval.log"};
