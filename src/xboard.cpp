@@ -515,8 +515,7 @@ bool XboardModule::setTablebaseCache(const std::string& value) {
 bool XboardModule::setEvalFile(const std::string& path) {
     std::string error;
     if (chooseEvalFile(evaluation, path, error)) return true;
-    std::cout << "tellusererror zorv could not use the net " << commandExcerpt(error) << "; kept "
-              << evaluation.evalFile << std::endl;
+    std::cout << "tellusererror zorv could not use the net " << error << "; kept " << evaluation.evalFile << std::endl;
     return false;
 }
 

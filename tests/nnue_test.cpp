@@ -14,6 +14,7 @@
 
 #include "fixtures.h"
 #include "board.h"
+#include "e2e.h"
 #include "moveprocess.h"
 #include "nnue.h"
 #include "nnueaccumulator.h"
@@ -336,6 +337,102 @@ TEST(NnueAccumulator, IncrementalAccumulatorsEqualARefreshOverRandomGames) {
     EXPECT_GT(counts.promotions, 0);
     EXPECT_GT(counts.underPromotions, 0);
     EXPECT_GT(counts.nullMoves, 0);
+}
+
+// A net written to a file of a fresh folder, and a copy cut short.
+struct NetFiles {
+    std::string sound, truncated;
+    NnueNet net;
+};
+
+NetFiles writeNetFiles() {
+    NetFiles files;
+    std::string directory = makeTempDir();
+    files.sound = directory + "/sound.nnue";
+    files.truncated = directory + "/truncated.nnue";
+    files.net = reloaded(randomNet(32, 8, NnueActivation::SquaredClippedRelu, 21));
+    std::vector<unsigned char> bytes = nnueNetFile(files.net);
+    std::ofstream(files.sound, std::ios::binary).write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    std::ofstream(files.truncated, std::ios::binary).write((const char*)bytes.data(), 1000);
+    return files;
+}
+
+std::string bestMoveOf(const std::string& out) {
+    size_t at = out.rfind("bestmove ");
+    return at == std::string::npos ? "" : out.substr(at + 9, out.find_first_of(" \n", at + 9) - at - 9);
+}
+
+u64 lastNodesOf(const std::string& out) {
+    size_t at = out.rfind(" nodes ");
+    return at == std::string::npos ? 0 : std::stoull(out.substr(at + 7));
+}
+
+TEST(NnueOptions, UciLoadsANetAndKeepsTheOneInUseWhenAFileIsRefused) {
+    NetFiles files = writeNetFiles();
+    const std::string search = "setoption name Search value modern\nposition startpos moves e2e4\ngo depth 6\n";
+    EngineRun run = runEngine({"--random", "5"}, "uci\nsetoption name EvalFile value " + files.truncated +
+                                                     "\nsetoption name EvalFile value " + files.sound +
+                                                     "\nsetoption name EvalFile value /no/such/net.nnue\n"
+                                                     "setoption name Evaluation value neural\n"
+                                                     "setoption name Evaluation value network\n" +
+                                                     search + "quit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("info string could not use the net " + files.truncated + ": truncated"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("info string using the net " + files.sound + " (hidden 32)\n"), std::string::npos);
+    EXPECT_NE(
+        run.out.find("info string could not use the net cannot open /no/such/net.nnue, kept " + files.sound + "\n"),
+        std::string::npos);
+    EXPECT_NE(run.out.find("info string Evaluation takes handcrafted or network, not neural\n"), std::string::npos);
+    auto board = loadBoard(START_POSITION);
+    processMove(board.get(), findMove(board.get(), "e2e4"));
+    findMove(board.get(), bestMoveOf(run.out));  // a legal move, or the test fails
+    // The net steers the search: its tree is not the handcrafted evaluation's.
+    EngineRun handcrafted = runEngine({"--random", "5"}, "uci\n" + search + "quit\n");
+    EXPECT_NE(lastNodesOf(run.out), lastNodesOf(handcrafted.out));
+    EngineRun fromCommandLine = runEngine({"--random", "5", "--evaluation", "network", "--eval-file", files.sound},
+                                          "uci\n" + search + "quit\n");
+    EXPECT_EQ(lastNodesOf(fromCommandLine.out), lastNodesOf(run.out));
+}
+
+TEST(NnueOptions, XboardOffersBothOptionsAndNamesARefusedFile) {
+    NetFiles files = writeNetFiles();
+    EngineRun run = runEngine({"--random", "5"}, "xboard\nprotover 2\noption EvalFile=" + files.truncated +
+                                                     "\noption EvalFile=" + files.sound +
+                                                     "\noption Evaluation=neural\noption Evaluation=network\n"
+                                                     "option Search=modern\nnew\nsd 4\ngo\nquit\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("feature option=\"Evaluation -combo *handcrafted /// network\"\n"), std::string::npos);
+    EXPECT_NE(run.out.find("feature option=\"EvalFile -file <default>\"\n"), std::string::npos);
+    EXPECT_NE(run.out.find("tellusererror zorv could not use the net " + files.truncated + ": truncated"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("; kept <default>\nError (bad option value): option EvalFile="), std::string::npos);
+    EXPECT_NE(run.out.find("Error (bad option value): option Evaluation=neural\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\nmove "), std::string::npos) << run.out;
+}
+
+TEST(NnueOptions, CommandLinePrintsTheChosenNetsTotalAndRefusesAnUnknownEvaluation) {
+    NetFiles files = writeNetFiles();
+    const std::string fen = "r3k2r/pppq1ppp/2n2n2/3pp3/1b1PP3/2N2N2/PPPQ1PPP/R3KB1R b KQkq - 3 8";
+    auto board = loadBoard(fen);
+    int white = -nnueEvaluate(files.net, board.get());
+    EngineRun run = runEngine({"--eval", "--search", "modern", "--fen", fen, "--eval-file", files.sound});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\nmodern total: "), std::string::npos);
+    EXPECT_NE(run.out.find("\nnetwork total: " + std::to_string(white) + "\n"), std::string::npos) << run.out;
+    EngineRun refused = runEngine({"--eval", "--search", "modern", "--fen", fen, "--eval-file", files.truncated});
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_NE(
+        refused.err.find("zorv: could not use the net " + files.truncated + ": truncated: 1000 bytes, the net needs "),
+        std::string::npos)
+        << refused.err;
+    int builtIn = nnueEvaluate(embeddedNnueNet(), board.get());
+    EXPECT_NE(refused.out.find("\nnetwork total: " + std::to_string(-builtIn) + "\n"), std::string::npos);
+    EngineRun unknown = runEngine({"--evaluation", "neural", "bench", "1"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("the argument for option '--evaluation' must be handcrafted or network"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ namespace {
 const char* const FEATURES =
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"
     "feature option=\"Search -combo *classic /// modern\"\n"
+    "feature option=\"Evaluation -combo *handcrafted /// network\"\n"
+    "feature option=\"EvalFile -file <default>\"\n"
     "feature option=\"MultiPV -spin 1 1 256\"\n"
     "feature option=\"Skill Level -spin 20 0 20\"\n"
     "feature option=\"UCI_LimitStrength -check 0\"\n"
