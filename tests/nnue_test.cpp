@@ -174,6 +174,26 @@ TEST(NnueFile, TheBuiltInNetLoads) {
     EXPECT_EQ(nnueEvaluate(net, board.get()), referenceEvaluation(net, board.get()));
 }
 
+// The trainer's fixture nets: the engine's integers are the trainer's
+// quantized forward pass, position by position ("FEN | eval" lines, the side
+// to move's view).
+TEST(NnueOutput, FixtureNetsGiveTheTrainersEvaluations) {
+    for (const char* name : {"fixture-crelu", "fixture-screlu"}) {
+        NnueNet net;
+        std::string error;
+        ASSERT_TRUE(loadNnueNetFile(testDataPath(std::string("nnue/") + name + ".nnue"), net, error)) << error;
+        std::ifstream expected(testDataPath(std::string("nnue/") + name + ".expected"));
+        int lines = 0;
+        for (std::string line; std::getline(expected, line); lines++) {
+            size_t bar = line.rfind(" | ");
+            ASSERT_NE(bar, std::string::npos) << line;
+            auto board = loadBoard(line.substr(0, bar));
+            EXPECT_EQ(nnueEvaluate(net, board.get()), std::stoi(line.substr(bar + 3))) << name << ": " << line;
+        }
+        EXPECT_GT(lines, 40) << name;
+    }
+}
+
 // Both activations, one bucket and eight, and output weights too wide for
 // the 16-bit path of the squared activation.
 TEST(NnueOutput, MatchesTheFormatsArithmeticOnVariedPositions) {
