@@ -19,6 +19,7 @@
 #include "nnue.h"
 #include "nnueaccumulator.h"
 #include "nnuekernels.h"
+#include "search.h"
 
 namespace {
 
@@ -357,6 +358,48 @@ TEST(NnueAccumulator, IncrementalAccumulatorsEqualARefreshOverRandomGames) {
     EXPECT_GT(counts.promotions, 0);
     EXPECT_GT(counts.underPromotions, 0);
     EXPECT_GT(counts.nullMoves, 0);
+}
+
+// A net that counts material, a neuron per kind and side of the
+// perspective: a pawn 100 centipawns, a knight 300, a queen 900.
+NnueNet materialNet() {
+    const int VALUES[5] = {100, 300, 300, 500, 900};
+    const int TENTH = 26;  // a man adds about a tenth of QA to its neuron
+    NnueNet net = randomNet(16, 1, NnueActivation::ClippedRelu, 0);
+    std::fill(net.featureWeights.begin(), net.featureWeights.end(), 0);
+    std::fill(net.featureBias.begin(), net.featureBias.end(), 0);
+    std::fill(net.outputWeights.begin(), net.outputWeights.end(), 0);
+    net.outputBias[0] = 0;
+    for (int side = 0; side < 2; side++)
+        for (int kind = 0; kind < 5; kind++) {
+            for (int square = 0; square < 64; square++)
+                net.featureWeights[(size_t)(side * 384 + kind * 64 + square) * 16 + side * 5 + kind] = TENTH;
+            int weight = VALUES[kind] * net.qa * net.qb / (net.scale * TENTH);
+            net.outputWeights[side * 5 + kind] = (int16_t)(side ? -weight : weight);
+        }
+    return reloaded(net);
+}
+
+// The modern search, helpers and all, evaluates with the net it is given:
+// with a net that sees only material it takes the queen left en prise, and
+// its score is the material the net counts.
+TEST(NnueSearch, TheModernSearchEvaluatesWithTheNetItIsGiven) {
+    NnueNet net = materialNet();
+    auto board = loadBoard("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1");
+    EXPECT_EQ(nnueEvaluate(net, board.get()), -400);  // a rook against a queen
+    for (int threads : {1, 3}) {
+        search_options options = fixedDepthSearchOptions(5);
+        options.kind = SearchKind::Modern;
+        options.threads = threads;
+        options.network = &net;
+        int score = 0;
+        options.iterationListener = [&](const IterationReport& report) { score = report.score; };
+        search_statistics statistics;
+        Move move = searchWithStatistics(board.get(), &options, &statistics);
+        EXPECT_EQ(move, findMove(board.get(), "d2d5")) << threads << " threads";
+        EXPECT_GT(score, 400) << threads << " threads";
+        EXPECT_EQ(boardToFEN(board.get()), boardToFEN(loadBoard("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1").get()));
+    }
 }
 
 // A net written to a file of a fresh folder, and a copy cut short.
