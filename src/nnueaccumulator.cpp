@@ -5,12 +5,21 @@
 
 namespace {
 
-void removeMan(NnueMoveChange& change, short piece, short square) {
+// The men a move takes off squares and puts on squares: two of each at most
+// (a capture takes two off, castling moves two men).
+struct MoveChange {
+    static const int MAX_MEN = 2;
+    int removedCount = 0, addedCount = 0;
+    short removedPiece[MAX_MEN], removedSquare[MAX_MEN];
+    short addedPiece[MAX_MEN], addedSquare[MAX_MEN];
+};
+
+void removeMan(MoveChange& change, short piece, short square) {
     change.removedPiece[change.removedCount] = piece;
     change.removedSquare[change.removedCount++] = square;
 }
 
-void addMan(NnueMoveChange& change, short piece, short square) {
+void addMan(MoveChange& change, short piece, short square) {
     change.addedPiece[change.addedCount] = piece;
     change.addedSquare[change.addedCount++] = square;
 }
@@ -24,13 +33,37 @@ const int16_t* columnOf(const NnueNet& net, bool whitePerspective, short piece, 
     return net.featureWeights.data() + (size_t)nnueFeature(whitePerspective, piece, square) * net.hidden;
 }
 
+// What the move that led to a ply changed.
+MoveChange changeOf(const NnueAccumulatorPly& recorded) {
+    MoveChange change;
+    Move move = recorded.move;
+    if (move == 0) return change;
+    short sign = recorded.white ? 1 : -1;
+    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
+    short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
+    removeMan(change, sign * type, from);
+    addMan(change, sign * (promotion ? promotion : type), to);
+    if (captured) {
+        removeMan(change, -sign * captured, recorded.enPassant ? (short)(to + 8 * sign) : to);
+        return change;
+    }
+    short rookFrom, rookTo;
+    bool castles = recorded.white ? makeunmake::castlingRookSquares<true>(type, from, to, rookFrom, rookTo)
+                                  : makeunmake::castlingRookSquares<false>(type, from, to, rookFrom, rookTo);
+    if (castles) {
+        removeMan(change, sign * WHITE_ROOK, rookFrom);
+        addMan(change, sign * WHITE_ROOK, rookTo);
+    }
+    return change;
+}
+
 // The ply's pair from its parent's and the move between them.
 void applyChange(NnueAccumulatorStack& stack, int ply) {
     const NnueNet& net = *stack.net;
-    const NnueMoveChange& change = stack.plies[ply].change;
+    MoveChange change = changeOf(stack.plies[ply]);
     for (bool white : {true, false}) {
-        const int16_t* added[NnueMoveChange::MAX_MEN];
-        const int16_t* removed[NnueMoveChange::MAX_MEN];
+        const int16_t* added[MoveChange::MAX_MEN];
+        const int16_t* removed[MoveChange::MAX_MEN];
         for (int k = 0; k < change.addedCount; k++)
             added[k] = columnOf(net, white, change.addedPiece[k], change.addedSquare[k]);
         for (int k = 0; k < change.removedCount; k++)
@@ -50,12 +83,10 @@ void refreshPly(NnueAccumulatorStack& stack, int ply, ChessBoard* board) {
 // move, or afresh from the board where that adds more columns than the board
 // has men.
 void bringUpToDate(NnueAccumulatorStack& stack, int ply, ChessBoard* board) {
+    // A move changes at most four columns, and most two or three.
+    const int COLUMNS_PER_MOVE = 3;
     int base = ply, columns = 0;
-    while (!stack.plies[base].computed) {
-        const NnueMoveChange& change = stack.plies[base].change;
-        columns += change.addedCount + change.removedCount;
-        base--;
-    }
+    for (; !stack.plies[base].computed; base--) columns += stack.plies[base].move ? COLUMNS_PER_MOVE : 0;
     if (base < ply && columns > NumOnes(board->occupied)) {
         refreshPly(stack, ply, board);
         return;
@@ -65,30 +96,6 @@ void bringUpToDate(NnueAccumulatorStack& stack, int ply, ChessBoard* board) {
 
 }  // namespace
 
-NnueMoveChange nnueChangeOfMove(ChessBoard* board, Move move) {
-    NnueMoveChange change;
-    bool white = board->whiteToMove;
-    short sign = white ? 1 : -1;
-    short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
-    short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
-    removeMan(change, sign * type, from);
-    addMan(change, sign * (promotion ? promotion : type), to);
-    if (captured) {
-        bool enPassant = type == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset &&
-                         board->boardContents[to] == EMPTY;
-        removeMan(change, -sign * captured, enPassant ? (short)(to + 8 * sign) : to);
-        return change;
-    }
-    short rookFrom, rookTo;
-    bool castles = white ? makeunmake::castlingRookSquares<true>(type, from, to, rookFrom, rookTo)
-                         : makeunmake::castlingRookSquares<false>(type, from, to, rookFrom, rookTo);
-    if (castles) {
-        removeMan(change, sign * WHITE_ROOK, rookFrom);
-        addMan(change, sign * WHITE_ROOK, rookTo);
-    }
-    return change;
-}
-
 void resetNnueStack(NnueAccumulatorStack& stack, const NnueNet& net, int plies, ChessBoard* root) {
     stack.net = &net;
     stack.values.assign((size_t)plies * 2 * net.hidden, 0);
@@ -97,13 +104,18 @@ void resetNnueStack(NnueAccumulatorStack& stack, const NnueNet& net, int plies, 
 }
 
 void recordNnueMove(NnueAccumulatorStack& stack, int ply, ChessBoard* board, Move move) {
-    stack.plies[ply].computed = false;
-    stack.plies[ply].change = nnueChangeOfMove(board, move);
+    NnueAccumulatorPly& recorded = stack.plies[ply];
+    recorded.computed = false;
+    recorded.white = board->whiteToMove;
+    // A pawn that takes onto an empty square takes en passant.
+    recorded.enPassant =
+        movePiece(move) == WHITE_PAWN && moveCaptured(move) != 0 && board->boardContents[moveTo(move)] == EMPTY;
+    recorded.move = move;
 }
 
 void recordNnueNullMove(NnueAccumulatorStack& stack, int ply) {
     stack.plies[ply].computed = false;
-    stack.plies[ply].change = NnueMoveChange();
+    stack.plies[ply].move = 0;
 }
 
 const int16_t* nnueStackValues(NnueAccumulatorStack& stack, int ply, ChessBoard* board, bool whitePerspective) {

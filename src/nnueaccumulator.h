@@ -10,21 +10,13 @@
 #include "board.h"
 #include "nnue.h"
 
-// The men a move takes off squares and puts on squares: two of each at most
-// (a capture takes two off, castling moves two men).
-struct NnueMoveChange {
-    static const int MAX_MEN = 2;
-    int removedCount = 0, addedCount = 0;
-    short removedPiece[MAX_MEN], removedSquare[MAX_MEN];
-    short addedPiece[MAX_MEN], addedSquare[MAX_MEN];
-};
-
-// What a move changes, told before it is made on `board`.
-NnueMoveChange nnueChangeOfMove(ChessBoard* board, Move move);
-
+// The move that led to a ply, with what the word alone does not tell: the
+// side that made it and whether it took en passant. Move 0 is a null move.
 struct NnueAccumulatorPly {
     bool computed = false;
-    NnueMoveChange change;
+    bool white = false;
+    bool enPassant = false;
+    Move move = 0;
 };
 
 struct NnueAccumulatorStack {

@@ -76,6 +76,9 @@ static void checkSearch(const std::string& name) {
 }
 
 static po::options_description buildOptions(PerftSettings& perft) {
+    static const std::string EVALUATION_HELP =
+        std::string("The modern search's evaluation: handcrafted or network (default ") +
+        evaluationKindName(DEFAULT_EVALUATION) + ")";
     po::options_description general("General Options", LINE_LENGTH, MIN_DESCRIPTION);
     // clang-format off
     general.add_options()
@@ -89,9 +92,7 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("threads", po::value<int>()->default_value(1)->notifier(checkThreads), "Threads of each search")
         ("search", po::value<std::string>()->default_value(CLASSIC_SEARCH_NAME)->notifier(checkSearch),
          "The search: classic (the default) or modern (stronger)")
-        ("evaluation", po::value<std::string>()->default_value(evaluationKindName(DEFAULT_EVALUATION))
-             ->notifier(checkEvaluation),
-         "The modern search's evaluation: handcrafted or network")
+        ("evaluation", po::value<std::string>()->notifier(checkEvaluation), EVALUATION_HELP.c_str())
         ("eval-file", po::value<std::string>(), "The network's file (default: the net built into zorv)")
         ("gtb-path", po::value<std::string>(),
          "Folders of the Gaviota endgame tables, separated by ':' (empty for none)");
@@ -156,7 +157,7 @@ static SearchKind chosenSearch(const po::variables_map& vm) {
 // not a sound net is named on standard error and the built-in net stays.
 static EvaluationChoice chosenEvaluation(const po::variables_map& vm) {
     EvaluationChoice choice;
-    parseEvaluationKind(vm["evaluation"].as<std::string>(), choice.kind);
+    if (vm.count("evaluation")) parseEvaluationKind(vm["evaluation"].as<std::string>(), choice.kind);
     std::string error;
     if (vm.count("eval-file") && !chooseEvalFile(choice, vm["eval-file"].as<std::string>(), error))
         std::cerr << "zorv: could not use the net " << error << "; the built-in net stays in use" << std::endl;
