@@ -4,14 +4,19 @@
 
 namespace {
 
-// Sums wrap as the SIMD lanes do: they are worked in unsigned arithmetic.
+// Sums wrap as the SIMD lanes do: they are worked in unsigned arithmetic,
+// a column at a time, in loops the compiler can vectorise where it may.
 void plainUpdateColumns(int16_t* out, const int16_t* in, const int16_t* const* added, int addedCount,
                         const int16_t* const* removed, int removedCount, int n) {
-    for (int i = 0; i < n; i++) {
-        uint16_t value = (uint16_t)in[i];
-        for (int k = 0; k < addedCount; k++) value = (uint16_t)(value + (uint16_t)added[k][i]);
-        for (int k = 0; k < removedCount; k++) value = (uint16_t)(value - (uint16_t)removed[k][i]);
-        out[i] = (int16_t)value;
+    if (out != in)
+        for (int i = 0; i < n; i++) out[i] = in[i];
+    for (int k = 0; k < addedCount; k++) {
+        const int16_t* column = added[k];
+        for (int i = 0; i < n; i++) out[i] = (int16_t)(uint16_t)((uint16_t)out[i] + (uint16_t)column[i]);
+    }
+    for (int k = 0; k < removedCount; k++) {
+        const int16_t* column = removed[k];
+        for (int i = 0; i < n; i++) out[i] = (int16_t)(uint16_t)((uint16_t)out[i] - (uint16_t)column[i]);
     }
 }
 
