@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -233,7 +234,9 @@ int nnueOutput(const NnueNet& net, const int16_t* us, const int16_t* them, int m
         out = (int32_t)sum / net.qa;
     }
     out += net.outputBias[nnueBucket(net, men)];
-    return (int)(out * net.scale / ((long long)net.qa * net.qb));
+    // A net whose sums fill 32 bits can ask for more centipawns than an int holds.
+    long long centipawns = out * net.scale / ((long long)net.qa * net.qb);
+    return (int)std::clamp(centipawns, (long long)-INT_MAX, (long long)INT_MAX);
 }
 
 void refreshNnueAccumulator(const NnueNet& net, ChessBoard* board, bool whitePerspective, int16_t* values) {
