@@ -1,7 +1,7 @@
 // The network's accumulators for both perspectives, one pair a ply of a
-// search: a move records what it changes on the way down, and a ply's pair
-// is brought up to date from its parent's only when the ply is evaluated.
-// Nothing is undone on the way up.
+// search: each move is recorded on the way down, and a ply's pair is brought
+// up to date from its parent's (or afresh, where that is cheaper) only when
+// the ply is evaluated. Nothing is undone on the way up.
 #pragma once
 
 #include <cstdint>

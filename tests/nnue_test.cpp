@@ -303,7 +303,8 @@ void expectStackMatchesRefresh(NnueAccumulatorStack& stack, int ply, ChessBoard*
 
 // Random games from positions rich in special moves, down and up again as a
 // search goes: each ply is looked at only now and then, so that the
-// accumulators catch up over several moves, and a null move now and then.
+// accumulators catch up over several moves or are computed afresh, and a
+// null move now and then.
 TEST(NnueAccumulator, IncrementalAccumulatorsEqualARefreshOverRandomGames) {
     NnueNet net = reloaded(randomNet(32, 1, NnueActivation::ClippedRelu, 11));
     const int PLIES = 48;
@@ -338,7 +339,10 @@ TEST(NnueAccumulator, IncrementalAccumulatorsEqualARefreshOverRandomGames) {
                     made.push_back(move);
                 }
                 std::string context = fen + " after " + std::to_string(step + 1) + " steps";
-                if (random() % 3 == 0) expectStackMatchesRefresh(stack, (int)made.size(), board.get(), context);
+                // Some games look seldom, so that a ply far from the last one
+                // computed is computed afresh.
+                if (random() % (game % 4 == 0 ? 20 : 3) == 0)
+                    expectStackMatchesRefresh(stack, (int)made.size(), board.get(), context);
                 // Now and then back up a few plies, as a search returns.
                 if (random() % 8 == 0) {
                     for (int back = 1 + (int)(random() % 3); back > 0 && !made.empty(); back--) {
