@@ -12,7 +12,7 @@ build=${2:-build-fuzz}
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 1)
 mkdir -p "$build/artifacts"
-targets="fen xboard epd book uci pgn"
+targets="fen xboard epd book uci pgn net"
 
 # fuzzOne TARGET: runs one target; its exit status lands in build/fuzz_TARGET.status.
 fuzzOne() {
@@ -20,8 +20,11 @@ fuzzOne() {
     work="$build/corpus/$target"
     mkdir -p "$work"
     set +e
+    # A net of the smallest shape is 24,740 bytes; the other inputs are text lines and books.
+    max_len=4096
+    [ "$target" = net ] && max_len=32768
     "$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -max_len=4096 -print_final_stats=1 -artifact_prefix="$build/artifacts/${target}-" \
+        -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$build/artifacts/${target}-" \
         "$work" "$root/tests/fuzz/corpus/$target" > "$build/fuzz_$target.log" 2>&1
     echo $? > "$build/fuzz_$target.status"
 }

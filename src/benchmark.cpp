@@ -127,7 +127,7 @@ private:
 
 }  // namespace
 
-BenchResult runBench(int depth, std::ostream& progress) {
+BenchResult runBench(int depth, std::ostream& progress, const NnueNet* network) {
     TablebasesSetAside noTablebases;
     HashKeys session = hashKeysInUse();
     useHashKeys(benchHashKeys());
@@ -142,6 +142,7 @@ BenchResult runBench(int depth, std::ostream& progress) {
         options.kind = SearchKind::Modern;
         options.modernTable = &table;
         options.tableMegabytes = BENCH_TABLE_MEGABYTES;
+        options.network = network;
         search_statistics statistics;
         auto start = std::chrono::steady_clock::now();
         Move move = searchWithStatistics(board.get(), &options, &statistics);
@@ -160,7 +161,7 @@ bool parseBenchDepth(const std::string& text, int& depth) {
     return depth >= 1 && depth <= MAX_BENCH_DEPTH;
 }
 
-void benchCommand(int depth) {
-    BenchResult result = runBench(depth, std::cerr);
+void benchCommand(int depth, const NnueNet* network) {
+    BenchResult result = runBench(depth, std::cerr, network);
     std::cout << result.nodes << " nodes " << result.nodesPerSecond() << " nps" << std::endl;
 }

@@ -20,13 +20,16 @@ struct BenchResult {
     u64 nodesPerSecond() const { return seconds > 0 ? (u64)(nodes / seconds) : nodes; }
 };
 
-// Searches every bench position to `depth`, a line a position on `progress`;
-// the hash keys in use before are back in place afterwards.
-BenchResult runBench(int depth, std::ostream& progress);
+struct NnueNet;
+
+// Searches every bench position to `depth`, a line a position on `progress`,
+// with the handcrafted evaluation or, given one, the net; the hash keys in
+// use before are back in place afterwards.
+BenchResult runBench(int depth, std::ostream& progress, const NnueNet* network = nullptr);
 
 // Reads a bench depth from 1 to MAX_BENCH_DEPTH; false for anything else.
 bool parseBenchDepth(const std::string& text, int& depth);
 
 // The bench as a command runs it: the progress on standard error, then the
 // line "N nodes M nps" on standard output.
-void benchCommand(int depth);
+void benchCommand(int depth, const NnueNet* network = nullptr);

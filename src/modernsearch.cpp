@@ -12,6 +12,7 @@
 #include "movegen.h"
 #include "movepicker.h"
 #include "moveprocess.h"
+#include "nnueaccumulator.h"
 #include "searchclock.h"
 #include "searchlines.h"
 #include "searchreport.h"
@@ -149,6 +150,8 @@ struct SearchThread {
     Move rootBest;
     // The evaluation's pawn-and-king hash, made with the record.
     std::unique_ptr<ModernEvalCache> evalCache;
+    // The network's accumulators by ply, when the network evaluates.
+    NnueAccumulatorStack network;
 };
 
 int scoreToTable(int score, int ply) {
@@ -199,8 +202,13 @@ bool isDrawnByRule(ChessBoard* board) {
 }
 
 // The static evaluation: the search itself sees mate and stalemate, where a
-// node has no legal move.
-int evaluate(SearchThread& t) { return modernEvaluate(t.board, t.evalCache.get()); }
+// node has no legal move. The network's, like the handcrafted one, calls a
+// position where neither side can mate a draw, and never claims a mate.
+int evaluate(SearchThread& t, int ply) {
+    if (!t.network.net) return modernEvaluate(t.board, t.evalCache.get());
+    if (checkForInsufficientMatingMaterial(t.board)) return 0;
+    return std::clamp(evaluateNnueStack(t.network, ply, t.board), -MATE_BOUND + 1, MATE_BOUND - 1);
+}
 
 // Whether the stored bound settles the window.
 bool boundSettles(const ModernEntry& entry, int score, int alpha, int beta) {
@@ -209,6 +217,7 @@ bool boundSettles(const ModernEntry& entry, int score, int alpha, int beta) {
 }
 
 void makeSearchMove(SearchThread& t, Move move, int ply) {
+    if (t.network.net) recordNnueMove(t.network, ply + 1, t.board, move);
     processMove(t.board, move);
     t.table->prefetch(t.board->zobristHashKey);
     t.stack[ply].move = move;
@@ -229,7 +238,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool quietChecks) {
     t.pvLength[ply] = 0;
     enterNode(t, ply);
     ChessBoard* board = t.board;
-    if (ply >= MAX_SEARCH_PLY) return evaluate(t);
+    if (ply >= MAX_SEARCH_PLY) return evaluate(t, ply);
     bool pvNode = beta - alpha > 1;
     u64 key = board->zobristHashKey;
     ModernEntry entry{0, 0, 0, UPPER_BOUND};
@@ -241,7 +250,7 @@ int quiesce(SearchThread& t, int alpha, int beta, int ply, bool quietChecks) {
     int bestScore = -MATE_SCORE + ply, standPat = 0;
     int originalAlpha = alpha;
     if (!inCheck) {
-        standPat = bestScore = evaluate(t);
+        standPat = bestScore = evaluate(t, ply);
         if (bestScore >= beta) return bestScore;
         alpha = std::max(alpha, bestScore);
     }
@@ -302,6 +311,7 @@ bool nullMoveFailsHigh(SearchThread& t, int beta, int depth, int ply, int static
     ChessBoard* board = t.board;
     int reduction = NULL_MOVE_BASE_REDUCTION + depth / NULL_MOVE_DEPTH_PER_PLY +
                     std::min(NULL_MOVE_MAX_MARGIN_PLIES, (staticEval - beta) / NULL_MOVE_MARGIN_PER_PLY);
+    if (t.network.net) recordNnueNullMove(t.network, ply + 1);
     processNullMove(board);
     t.stack[ply].move = 0;
     t.stack[ply + 1].nullMoveBanned = true;
@@ -352,7 +362,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     enterNode(t, ply);
     if (!root) {
         if (isDrawnByRule(board)) return 0;
-        if (ply >= MAX_SEARCH_PLY) return evaluate(t);
+        if (ply >= MAX_SEARCH_PLY) return evaluate(t, ply);
         // No mate found deeper can be better than one already in hand.
         alpha = std::max(alpha, -MATE_SCORE + ply);
         beta = std::min(beta, MATE_SCORE - ply - 1);
@@ -379,7 +389,7 @@ int search(SearchThread& t, int alpha, int beta, int depth, int ply, bool cutNod
     Move tableMove = root && t.rootFirst ? t.rootFirst : entry.move;
 
     bool inCheck = sideToMoveIsInCheck(board);
-    int staticEval = inCheck ? -INFINITE_SCORE : evaluate(t);
+    int staticEval = inCheck ? -INFINITE_SCORE : evaluate(t, ply);
     state.staticEval = staticEval;
     // The table's score is a better guess than the evaluation where its bound allows.
     int guess = staticEval;
@@ -521,6 +531,7 @@ std::unique_ptr<SearchThread> newSearchThread(ChessBoard* board, search_options*
     t->rootMoveIndex = board->moveIndex;
     t->rootFirst = t->rootBest = 0;
     t->evalCache = std::make_unique<ModernEvalCache>();
+    if (options->network) resetNnueStack(t->network, *options->network, MAX_SEARCH_PLY + 1, board);
     return t;
 }
 
@@ -614,6 +625,7 @@ bool mateFound(int score, int depth) { return score > FOUND_MATE_SCORE && depth 
 void helpModernSearch(ChessBoard* board, HelperLink* link, search_statistics* stats, int lead, timeval searchStart) {
     timeToNextCheck = TIME_CHECK_INTERVAL;
     search_options options = fixedDepthSearchOptions(0);
+    options.network = link->options->network;
     auto t = newSearchThread(board, &options, link->options->modernTable);
     t->info = search_info{searchStart, false, link, nullptr, nullptr};
     RootMoveFilter searchable{searchableRootMoves(board, *link->options)};

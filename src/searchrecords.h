@@ -21,6 +21,7 @@ struct HelperLink;
 class HelperThreads;
 class BusyPositions;
 class ModernTable;
+struct NnueNet;
 
 // The root moves a search may choose from.
 struct RootMoveFilter {
@@ -101,6 +102,9 @@ struct search_options {
     SearchInputHandler inputHandler;
     IterationListener iterationListener;
     RootMoveListener rootMoveListener;
+    // The net the modern search evaluates with; null for its handcrafted
+    // evaluation. The classic search does not look at it.
+    const NnueNet* network;
     search_options()
         : analysisMode(false),
           printStatistics(false),
@@ -115,7 +119,8 @@ struct search_options {
           modernTable(nullptr),
           tableMegabytes(0),
           lines(1),
-          mateMoves(0) {}
+          mateMoves(0),
+          network(nullptr) {}
 };
 
 // The protocols' option for the number of best lines a search reports.

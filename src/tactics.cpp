@@ -36,14 +36,16 @@ bool matchesExpectedMoves(ChessBoard* board, const std::string& expectedMoves, M
     return false;
 }
 
-TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads, SearchKind search)
+TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads, SearchKind search,
+                             const NnueNet* network)
     : fen(fen),
       expectedMoves(expectedMoves),
       successful(false),
       accepted(false),
       timeout(timeout),
       threads(threads),
-      search(search) {}
+      search(search),
+      network(network) {}
 
 void TacticsModule::run() {
     successful = false;
@@ -61,6 +63,7 @@ void TacticsModule::run() {
     options.threads = threads;
     options.kind = search;
     options.tableMegabytes = transpositionTable.megabytes();
+    options.network = network;
     Move move = getMove(board.get(), &options);
     moveString = MoveToString(move);
     successful = matchesExpectedMoves(board.get(), expectedMoves, move);
@@ -85,8 +88,16 @@ static std::string epdPosition(const std::string& beforeBestMove) {
     return count > EPD_POSITION_FIELDS ? position : beforeBestMove;
 }
 
-TacticsFileModule::TacticsFileModule(std::string fileName, int timeout, int threads, SearchKind search)
-    : fileName(fileName), succeeded(0), attempted(0), failed(0), timeout(timeout), threads(threads), search(search) {}
+TacticsFileModule::TacticsFileModule(std::string fileName, int timeout, int threads, SearchKind search,
+                                     const NnueNet* network)
+    : fileName(fileName),
+      succeeded(0),
+      attempted(0),
+      failed(0),
+      timeout(timeout),
+      threads(threads),
+      search(search),
+      network(network) {}
 
 void TacticsFileModule::run() {
     std::ifstream in(fileName);
@@ -112,7 +123,7 @@ void TacticsFileModule::run() {
                 std::string name = rest.substr(0, rest.find("\";"));
                 std::cout << name << "\t\t\t" << fen << std::endl;
                 std::cout << "expected: " << expected << " ... " << std::endl;
-                TacticsModule module(fen, expected, timeout, threads, search);
+                TacticsModule module(fen, expected, timeout, threads, search, network);
                 module.run();
                 attempted++;
                 std::cout << "received: " << module.getMoveString();

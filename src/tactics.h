@@ -18,8 +18,9 @@ bool matchesExpectedMoves(ChessBoard* board, const std::string& expectedMoves, M
 
 class TacticsModule : public Module {
 public:
+    // `network`: the net the modern search evaluates with, null for its handcrafted evaluation.
     TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads = 1,
-                  SearchKind search = SearchKind::Classic);
+                  SearchKind search = SearchKind::Classic, const NnueNet* network = nullptr);
     void run() override;
     bool wasSuccessful();
     std::string getMoveString();
@@ -35,11 +36,13 @@ private:
     int timeout;
     int threads;
     SearchKind search;
+    const NnueNet* network;
 };
 
 class TacticsFileModule : public Module {
 public:
-    TacticsFileModule(std::string fileName, int timeout, int threads = 1, SearchKind search = SearchKind::Classic);
+    TacticsFileModule(std::string fileName, int timeout, int threads = 1, SearchKind search = SearchKind::Classic,
+                      const NnueNet* network = nullptr);
     void run() override;
     void outputStats();
 
@@ -51,5 +54,6 @@ private:
     int timeout;
     int threads;
     SearchKind search;
+    const NnueNet* network;
     std::list<std::string> incorrectAnswers;
 };

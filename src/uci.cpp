@@ -99,7 +99,8 @@ Move legalMoveFromText(ChessBoard* board, const std::string& text) {
 
 }  // namespace
 
-UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, int threads, SearchKind search)
+UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, int threads, SearchKind search,
+                     const EvaluationChoice& evaluation)
     : board(newChessBoard()),
       ownBook(true),
       bookFile(bookFile),
@@ -111,6 +112,7 @@ UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, 
       clockRunning(false),
       threads(threads),
       search(search),
+      evaluation(evaluation),
       lines(MIN_SEARCH_LINES),
       analyseMode(false),
       strengthRandom((u64)randomSeed),
@@ -189,6 +191,10 @@ void UciModule::commandUci() {
          std::to_string(MIN_SEARCH_THREADS) + " max " + std::to_string(MAX_SEARCH_THREADS));
     send(std::string("option name ") + SEARCH_OPTION + " type combo default " + searchKindName(search) + " var " +
          CLASSIC_SEARCH_NAME + " var " + MODERN_SEARCH_NAME);
+    send(std::string("option name ") + EVALUATION_OPTION + " type combo default " +
+         evaluationKindName(evaluation.kind) + " var " + HANDCRAFTED_EVALUATION_NAME + " var " +
+         NETWORK_EVALUATION_NAME);
+    send(std::string("option name ") + EVAL_FILE_OPTION + " type string default " + evaluation.evalFile);
     send(std::string("option name ") + LINES_OPTION + " type spin default " + std::to_string(lines) + " min " +
          std::to_string(MIN_SEARCH_LINES) + " max " + std::to_string(MAX_SEARCH_LINES));
     send(std::string("option name ") + CLEAR_HASH_OPTION + " type button");
@@ -211,7 +217,7 @@ void UciModule::commandBench(const std::vector<std::string>& words) {
         sendInfoString("bench takes a depth from 1 to " + std::to_string(MAX_BENCH_DEPTH));
         return;
     }
-    benchCommand(depth);
+    benchCommand(depth, searchNetwork(evaluation));
 }
 
 void UciModule::commandDebug(const std::vector<std::string>& words) {
@@ -275,6 +281,10 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
         setThreads(value);
     } else if (name == lowerCase(SEARCH_OPTION)) {
         setSearch(value);
+    } else if (name == lowerCase(EVALUATION_OPTION)) {
+        setEvaluation(value);
+    } else if (name == lowerCase(EVAL_FILE_OPTION)) {
+        setEvalFile(value);
     } else if (name == "ponder") {
         if (value != "true" && value != "false") sendInfoString("Ponder takes true or false, not " + value);
     } else if (name == lowerCase(LINES_OPTION)) {
@@ -358,6 +368,22 @@ void UciModule::setSearch(const std::string& value) {
     if (!parseSearchKind(value, search))
         sendInfoString(std::string(SEARCH_OPTION) + " takes " + CLASSIC_SEARCH_NAME + " or " + MODERN_SEARCH_NAME +
                        ", not " + value);
+}
+
+void UciModule::setEvaluation(const std::string& value) {
+    if (!parseEvaluationKind(value, evaluation.kind))
+        sendInfoString(std::string(EVALUATION_OPTION) + " takes " + HANDCRAFTED_EVALUATION_NAME + " or " +
+                       NETWORK_EVALUATION_NAME + ", not " + value);
+}
+
+// A file that is not a sound net leaves the net in use; an empty value or
+// "<default>" is the built-in net.
+void UciModule::setEvalFile(const std::string& path) {
+    std::string error;
+    if (chooseEvalFile(evaluation, path, error))
+        sendInfoString("using the net " + evaluation.evalFile + " (hidden " +
+                       std::to_string(chosenNet(evaluation).hidden) + ")");
+    else sendInfoString("could not use the net " + error + ", kept " + evaluation.evalFile);
 }
 
 void UciModule::setLines(const std::string& value) {
@@ -552,6 +578,7 @@ Move UciModule::searchForMove(const UciGoLimits& limits, bool bookAllowed) {
     options.kind = search;
     options.modernTable = &modernTable;
     options.tableMegabytes = transpositionTable.megabytes();
+    options.network = searchNetwork(evaluation);
     options.lines = lines;
     options.searchMoves = searchMovesOf(limits);
     options.rootMoveListener = [this](Move move, int number, double seconds) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board.h"
+#include "evaluationchoice.h"
 #include "moderntable.h"
 #include "movechoice.h"
 #include "searchclock.h"
@@ -42,7 +43,8 @@ class UciModule : public Module {
 public:
     // `bookFile` is the book already loaded, shown as the BookFile default.
     explicit UciModule(const std::string& bookFile, int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS,
-                       int threads = 1, SearchKind search = SearchKind::Classic);
+                       int threads = 1, SearchKind search = SearchKind::Classic,
+                       const EvaluationChoice& evaluation = EvaluationChoice());
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
@@ -72,6 +74,8 @@ private:
     // modern one keeps from move to move of a game.
     SearchKind search;
     ModernTable modernTable;
+    // The modern search's evaluation and net (options "Evaluation", "EvalFile").
+    EvaluationChoice evaluation;
     // Best lines each search reports (option "MultiPV").
     int lines;
     // The GUI analyses rather than plays (option "UCI_AnalyseMode"): no book moves.
@@ -122,6 +126,8 @@ private:
     void setThreads(const std::string& value);
     void setTablebaseCache(const std::string& value);
     void setSearch(const std::string& value);
+    void setEvaluation(const std::string& value);
+    void setEvalFile(const std::string& path);
     void setLines(const std::string& value);
     void sendStrengthOptions();
     // False when the name is none of the strength options.

@@ -108,6 +108,14 @@ std::string searchChoices(SearchKind current) {
     return text;
 }
 
+// The choices of the Evaluation option, the one in force marked.
+std::string evaluationChoices(EvaluationKind current) {
+    std::string text;
+    for (EvaluationKind kind : {EvaluationKind::Handcrafted, EvaluationKind::Network})
+        text += std::string(text.empty() ? "" : " /// ") + (kind == current ? "*" : "") + evaluationKindName(kind);
+    return text;
+}
+
 // Nothing has been loaded into the zero-filled record before "new" or "setboard".
 bool hasPosition(ChessBoard* board) { return board->whiteKing != 0 && board->blackKing != 0; }
 
@@ -157,7 +165,8 @@ Move CoordStringToMove(ChessBoard* board, std::string text) {
     return (Move)word;
 }
 
-XboardModule::XboardModule(int moveOverheadMilliseconds, int threads, SearchKind search)
+XboardModule::XboardModule(int moveOverheadMilliseconds, int threads, SearchKind search,
+                           const EvaluationChoice& evaluation)
     : forceMode(true),
       analyzing(false),
       secondsPerMove(DEFAULT_SECONDS_PER_MOVE),
@@ -175,6 +184,7 @@ XboardModule::XboardModule(int moveOverheadMilliseconds, int threads, SearchKind
       clockWhenAsked(0),
       threads(threads),
       search(search),
+      evaluation(evaluation),
       analysisLines(MIN_SEARCH_LINES),
       strengthRandom((u64)randomSeed),
       quitRequested(false),
@@ -317,6 +327,9 @@ void XboardModule::protocolProtover2() {
     std::cout << "feature option=\"" << MOVE_OVERHEAD_OPTION << " -spin " << moveOverheadMilliseconds << " 0 "
               << MAX_MOVE_OVERHEAD_MILLISECONDS << "\"" << std::endl;
     std::cout << "feature option=\"" << SEARCH_OPTION << " -combo " << searchChoices(search) << "\"" << std::endl;
+    std::cout << "feature option=\"" << EVALUATION_OPTION << " -combo " << evaluationChoices(evaluation.kind) << "\""
+              << std::endl;
+    std::cout << "feature option=\"" << EVAL_FILE_OPTION << " -file " << evaluation.evalFile << "\"" << std::endl;
     std::cout << "feature option=\"" << LINES_OPTION << " -spin " << analysisLines << " " << MIN_SEARCH_LINES << " "
               << MAX_SEARCH_LINES << "\"" << std::endl;
     sendStrengthFeatures();
@@ -465,7 +478,7 @@ void XboardModule::protocolOption(const std::string& line) {
     std::string name = setting.substr(0, equals);
     if (name != MOVE_OVERHEAD_OPTION && name != SEARCH_OPTION && name != LINES_OPTION && name != SKILL_LEVEL_OPTION &&
         name != LIMIT_STRENGTH_OPTION && name != STRENGTH_ELO_OPTION && name != TABLEBASE_PATH_OPTION &&
-        name != TABLEBASE_CACHE_OPTION) {
+        name != TABLEBASE_CACHE_OPTION && name != EVALUATION_OPTION && name != EVAL_FILE_OPTION) {
         std::cout << "Error (unknown option): " << commandExcerpt(name) << std::endl;
         return;
     }
@@ -474,6 +487,8 @@ void XboardModule::protocolOption(const std::string& line) {
     if (equals == std::string::npos) taken = false;
     else if (name == SEARCH_OPTION) taken = parseSearchKind(value, search);
     else if (name == LINES_OPTION) taken = setAnalysisLines(value);
+    else if (name == EVALUATION_OPTION) taken = parseEvaluationKind(value, evaluation.kind);
+    else if (name == EVAL_FILE_OPTION) taken = setEvalFile(value);
     else if (name == MOVE_OVERHEAD_OPTION) taken = setMoveOverhead(value);
     else if (name == TABLEBASE_PATH_OPTION) taken = setTablebases(value, tablebaseCacheMegabytes());
     else if (name == TABLEBASE_CACHE_OPTION) taken = setTablebaseCache(value);
@@ -493,6 +508,15 @@ bool XboardModule::setTablebaseCache(const std::string& value) {
         megabytes > MAX_TABLEBASE_CACHE_MEGABYTES)
         return false;
     return setTablebases(tablebasePath(), megabytes);
+}
+
+// A file that is not a sound net leaves the net in use, and the user is
+// told why; an empty value or "<default>" is the built-in net.
+bool XboardModule::setEvalFile(const std::string& path) {
+    std::string error;
+    if (chooseEvalFile(evaluation, path, error)) return true;
+    std::cout << "tellusererror zorv could not use the net " << error << "; kept " << evaluation.evalFile << std::endl;
+    return false;
 }
 
 bool XboardModule::setAnalysisLines(const std::string& value) {
@@ -666,6 +690,7 @@ void XboardModule::chooseSearch(search_options& options) {
     options.kind = search;
     options.modernTable = &modernTable;
     options.tableMegabytes = transpositionTable.megabytes();
+    options.network = searchNetwork(evaluation);
 }
 
 // A game search leaves out the excluded moves unless that leaves none; the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board.h"
+#include "evaluationchoice.h"
 #include "moderntable.h"
 #include "movechoice.h"
 #include "searchclock.h"
@@ -30,7 +31,8 @@ char promotionLetterOfPiece(int piece);
 class XboardModule : public Module {
 public:
     explicit XboardModule(int moveOverheadMilliseconds = DEFAULT_MOVE_OVERHEAD_MILLISECONDS, int threads = 1,
-                          SearchKind search = SearchKind::Classic);
+                          SearchKind search = SearchKind::Classic,
+                          const EvaluationChoice& evaluation = EvaluationChoice());
     void run() override;
     // Handles one command line; false when the run is to end.
     bool dispatch(const std::string& line);
@@ -105,6 +107,8 @@ private:
     // modern one keeps from move to move of a game.
     SearchKind search;
     ModernTable modernTable;
+    // The modern search's evaluation and net (options "Evaluation", "EvalFile").
+    EvaluationChoice evaluation;
     // Best lines an analysis reports (option "MultiPV").
     int analysisLines;
     // The strength of the engine's moves, pondering included (options
@@ -142,6 +146,7 @@ private:
     bool setMoveOverhead(const std::string& value);
     // A MultiPV option value; false when it is not one.
     bool setAnalysisLines(const std::string& value);
+    bool setEvalFile(const std::string& path);
     void sendStrengthFeatures();
     // A strength option's value; false when it is not one.
     bool setStrengthOption(const std::string& name, const std::string& value);

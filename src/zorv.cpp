@@ -10,6 +10,7 @@
 #include "commonboards.h"
 #include "datagen.h"
 #include "eval.h"
+#include "evaluationchoice.h"
 #include "moderneval.h"
 #include "openbook.h"
 #include "perft.h"
@@ -68,6 +69,13 @@ static void checkDatagenFormat(const std::string& name) {
                         " or " + DATAGEN_BINARY_NAME);
 }
 
+static void checkEvaluation(const std::string& name) {
+    EvaluationKind kind;
+    if (!parseEvaluationKind(name, kind))
+        throw po::error("the argument for option '--evaluation' must be " + std::string(HANDCRAFTED_EVALUATION_NAME) +
+                        " or " + NETWORK_EVALUATION_NAME);
+}
+
 static void checkSearch(const std::string& name) {
     SearchKind kind;
     if (!parseSearchKind(name, kind))
@@ -76,6 +84,9 @@ static void checkSearch(const std::string& name) {
 }
 
 static po::options_description buildOptions(PerftSettings& perft) {
+    static const std::string EVALUATION_HELP =
+        std::string("The modern search's evaluation: handcrafted or network (default ") +
+        evaluationKindName(DEFAULT_EVALUATION) + ")";
     po::options_description general("General Options", LINE_LENGTH, MIN_DESCRIPTION);
     // clang-format off
     general.add_options()
@@ -89,6 +100,8 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("threads", po::value<int>()->default_value(1)->notifier(checkThreads), "Threads of each search")
         ("search", po::value<std::string>()->default_value(CLASSIC_SEARCH_NAME)->notifier(checkSearch),
          "The search: classic (the default) or modern (stronger)")
+        ("evaluation", po::value<std::string>()->notifier(checkEvaluation), EVALUATION_HELP.c_str())
+        ("eval-file", po::value<std::string>(), "The network's file (default: the net built into zorv)")
         ("gtb-path", po::value<std::string>(),
          "Folders of the Gaviota endgame tables, separated by ':' (empty for none)");
     po::options_description shared("Shared Options", LINE_LENGTH, MIN_DESCRIPTION);
@@ -152,6 +165,27 @@ static SearchKind chosenSearch(const po::variables_map& vm) {
     return kind;
 }
 
+// The evaluation of --evaluation with the net of --eval-file; a file that is
+// not a sound net is named on standard error and the built-in net stays.
+static EvaluationChoice chosenEvaluation(const po::variables_map& vm) {
+    EvaluationChoice choice;
+    if (vm.count("evaluation")) parseEvaluationKind(vm["evaluation"].as<std::string>(), choice.kind);
+    std::string error;
+    if (vm.count("eval-file") && !chooseEvalFile(choice, vm["eval-file"].as<std::string>(), error))
+        std::cerr << "zorv: could not use the net " << error << "; the built-in net stays in use" << std::endl;
+    return choice;
+}
+
+// The modern printout, and below it the network's total, from White's side too.
+static int printModernEvaluations(const std::string& fen, const EvaluationChoice& evaluation) {
+    if (!printModernEvaluationOfFen(fen, std::cout)) return 1;
+    std::unique_ptr<ChessBoard> board = newChessBoard();
+    loadBoardFromFEN(board.get(), fen);
+    int score = nnueEvaluate(chosenNet(evaluation), board.get());
+    std::cout << "network total: " << (board->whiteToMove ? score : -score) << std::endl;
+    return 0;
+}
+
 // The endgame tables of --gtb-path, else Debian's when installed; one line on
 // standard error tells what the search has.
 static void setUpTablebasesOf(const po::variables_map& vm) {
@@ -164,11 +198,14 @@ static int runTactics(const po::variables_map& vm, const po::options_description
     if (vm.count("file") || vm.count("fen")) setUpTablebasesOf(vm);
     int threads = vm["threads"].as<int>();
     SearchKind search = chosenSearch(vm);
+    EvaluationChoice evaluation = chosenEvaluation(vm);
+    const NnueNet* network = searchNetwork(evaluation);
     if (vm.count("file")) {
-        TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads, search);
+        TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads, search, network);
         module.run();
     } else if (vm.count("fen")) {
-        TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout, threads, search);
+        TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout, threads, search,
+                             network);
         module.run();
         if (!module.positionAccepted()) return 1;
     } else {
@@ -222,15 +259,16 @@ static bool isUciGreeting(const std::string& line) {
 
 // The first command chooses the protocol: "uci" opens a UCI session, any
 // other line is the first command of the xboard protocol.
-static int runProtocol(const std::string& book, int moveOverheadMilliseconds, int threads, SearchKind search) {
+static int runProtocol(const std::string& book, int moveOverheadMilliseconds, int threads, SearchKind search,
+                       const EvaluationChoice& evaluation) {
     std::string first;
     readCommandLine(std::cin, first);  // at the end of input the line stays empty
     if (isUciGreeting(first)) {
-        UciModule module(book, moveOverheadMilliseconds, threads, search);
+        UciModule module(book, moveOverheadMilliseconds, threads, search, evaluation);
         if (module.dispatch(first)) module.run();
         return 0;
     }
-    XboardModule module(moveOverheadMilliseconds, threads, search);
+    XboardModule module(moveOverheadMilliseconds, threads, search, evaluation);
     if (module.dispatch(first)) module.run();
     return 0;
 }
@@ -249,7 +287,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
         if (!vm.count("fen")) return outputUsage(all);
         setupLogging("zorv.eval.log");
         if (chosenSearch(vm) == SearchKind::Modern)
-            return printModernEvaluationOfFen(vm["fen"].as<std::string>(), std::cout) ? 0 : 1;
+            return printModernEvaluations(vm["fen"].as<std::string>(), chosenEvaluation(vm));
         EvalModule module(vm["fen"].as<std::string>());
         module.run();
         return module.positionAccepted() ? 0 : 1;
@@ -262,7 +300,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
     loadOpeningBook(book);
     setUpTablebasesOf(vm);
     int moveOverhead = vm.count("move-overhead") ? vm["move-overhead"].as<int>() : DEFAULT_MOVE_OVERHEAD_MILLISECONDS;
-    return runProtocol(book, moveOverhead, vm["threads"].as<int>(), chosenSearch(vm));
+    return runProtocol(book, moveOverhead, vm["threads"].as<int>(), chosenSearch(vm), chosenEvaluation(vm));
 }
 
 int main(int argc, char** argv) {
@@ -302,7 +340,7 @@ int main(int argc, char** argv) {
     }
     initialize_common_boards();
     if (depth > 0) {
-        benchCommand(depth);
+        benchCommand(depth, searchNetwork(chosenEvaluation(vm)));
         return 0;
     }
     return runMode(vm, all, perft);

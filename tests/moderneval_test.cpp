@@ -200,5 +200,7 @@ TEST(ModernEvaluation, ThePrintoutEndsWithTheTotalFromWhitesSide) {
     EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
     EngineRun run = runEngine({"--eval", "--fen", fen, "--search", "modern"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, text);
+    // The network's total follows, on a line of its own.
+    EXPECT_EQ(run.out.substr(0, text.size()), text);
+    EXPECT_EQ(run.out.find('\n', text.size()), run.out.size() - 1);
 }
