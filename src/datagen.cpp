@@ -78,13 +78,21 @@ struct SearchedMove {
     int score;  // for the side to move
 };
 
-// The modern search of the position within `nodes`, silent, on one thread.
-SearchedMove searchPosition(ChessBoard* board, ModernTable& table, int nodes) {
+// How a game's moves are searched: the table, the budget and the evaluation.
+struct MoveSearch {
+    ModernTable& table;
+    int nodes;
+    const NnueNet* network;
+};
+
+// The modern search of the position within the budget, silent, on one thread.
+SearchedMove searchPosition(ChessBoard* board, const MoveSearch& how) {
     search_options options = fixedDepthSearchOptions(0);
     options.kind = SearchKind::Modern;
-    options.modernTable = &table;
+    options.modernTable = &how.table;
     options.tableMegabytes = DATAGEN_TABLE_MEGABYTES;
-    options.maxNodes = (u64)nodes;
+    options.maxNodes = (u64)how.nodes;
+    options.network = how.network;
     int score = 0;
     options.iterationListener = [&score](const IterationReport& report) {
         if (report.bound == ScoreBound::Exact && report.lineNumber == 1) score = report.score;
@@ -213,7 +221,7 @@ void keepQuietPosition(ChessBoard* board, int whiteScore, QuietPositions& kept) 
 
 // Plays the game on from its first searched position, keeping the quiet
 // positions; answers how it ended.
-GameResult playOut(ChessBoard* board, ModernTable& table, int nodes, SearchedMove searched, QuietPositions& kept) {
+GameResult playOut(ChessBoard* board, const MoveSearch& how, SearchedMove searched, QuietPositions& kept) {
     Adjudication adjudication;
     GameResult outcome;
     while (true) {
@@ -222,7 +230,7 @@ GameResult playOut(ChessBoard* board, ModernTable& table, int nodes, SearchedMov
         if (adjudicated(adjudication, whiteScore, board->moveIndex, outcome)) return outcome;
         processMove(board, searched.move);
         if (gameEnded(board, outcome)) return outcome;
-        searched = searchPosition(board, table, nodes);
+        searched = searchPosition(board, how);
     }
 }
 
@@ -312,12 +320,15 @@ void playGames(SharedRun& run) {
         return;
     }
     for (int index = run.nextGame++; index < run.settings.games && !run.failed; index = run.nextGame++)
-        handIn(run, index, playDatagenGame(run.settings.seed, index, run.settings.nodes, table, run.settings.format));
+        handIn(run, index,
+               playDatagenGame(run.settings.seed, index, run.settings.nodes, table, run.settings.format,
+                               run.settings.network));
 }
 
 }  // namespace
 
-DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table, DatagenFormat format) {
+DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table, DatagenFormat format,
+                            const NnueNet* network) {
     GameRandom random = gameRandom(seed, index);
     while (true) {
         // A copy of the start position the tables were filled with: loading
@@ -329,10 +340,11 @@ DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table, 
         GameResult outcome;
         if (!playRandomMoves(board.get(), random) || gameEnded(board.get(), outcome)) continue;
         table.clear();
-        SearchedMove first = searchPosition(board.get(), table, nodes);
+        MoveSearch how{table, nodes, network};
+        SearchedMove first = searchPosition(board.get(), how);
         if (std::abs(first.score) > OPENING_MAX_SCORE) continue;
         QuietPositions kept{format, {}, {}};
-        outcome = playOut(board.get(), table, nodes, first, kept);
+        outcome = playOut(board.get(), how, first, kept);
         if (format == DatagenFormat::Text) return gameLines(kept.fens, outcome, random);
         return gameRecords(kept.records, outcome, seed, index);
     }

@@ -20,6 +20,7 @@
 #include "zorv.h"
 
 class ModernTable;
+struct NnueNet;
 
 // The budget of a move's search, in nodes.
 const int DEFAULT_DATAGEN_NODES = 5000;
@@ -44,6 +45,8 @@ struct DatagenSettings {
     int seed = 0;
     int nodes = DEFAULT_DATAGEN_NODES;
     DatagenFormat format = DatagenFormat::Text;
+    // The net the searches evaluate with; null for the handcrafted evaluation.
+    const NnueNet* network = nullptr;
 };
 
 // What one game leaves: its lines or records, ready to write.
@@ -56,10 +59,11 @@ struct DatagenGame {
 const int DATAGEN_TABLE_MEGABYTES = 16;
 
 // Plays game number `index` of a run seeded by `seed`, every search limited
-// to `nodes`, on `table` (of DATAGEN_TABLE_MEGABYTES, emptied first), and
-// gives it in `format`. The same arguments give the same game.
+// to `nodes`, on `table` (of DATAGEN_TABLE_MEGABYTES, emptied first), with
+// the evaluation of `network` (the handcrafted one for null), and gives it in
+// `format`. The same arguments give the same game.
 DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table,
-                            DatagenFormat format = DatagenFormat::Text);
+                            DatagenFormat format = DatagenFormat::Text, const NnueNet* network = nullptr);
 
 // Where a binary run of `seed` goes on in `fileName`: the number of the game
 // after the last one of that seed finished there, and the length the file is

@@ -221,7 +221,9 @@ static int runDatagen(const po::variables_map& vm) {
     setupLogging("zorv.datagen.log");
     const po::variable_value& bookOption = vm["book"];
     loadOpeningBook(locateOpeningBook(bookOption.as<std::string>(), !bookOption.defaulted()));
+    EvaluationChoice evaluation = chosenEvaluation(vm);
     DatagenSettings settings;
+    settings.network = searchNetwork(evaluation);
     settings.fileName = vm["datagen"].as<std::string>();
     settings.games = vm["games"].as<int>();
     settings.threads = vm["threads"].as<int>();
