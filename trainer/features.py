@@ -59,7 +59,7 @@ def _placement_men(placement):
                 file += int(char)
             elif char.lower() in KINDS:
                 if file > 7:
-                    break
+                    raise FenError(f"rank {rank + 1} holds more than 8 squares")
                 colour = WHITE if char.isupper() else BLACK
                 men.append((colour, KINDS.index(char.lower()), file + 8 * rank))
                 file += 1
