@@ -23,7 +23,7 @@ def fens_of_file(path):
 
 
 def main(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(prog="python3 -m trainer.evaluate", description=__doc__.splitlines()[0])
     parser.add_argument("--net", required=True, help="the quantized net file")
     sources = parser.add_mutually_exclusive_group(required=True)
     sources.add_argument("--fen", nargs="+", help="positions in FEN (quote each)")

@@ -59,7 +59,7 @@ def expected_lines(net, fens):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(prog="python3 -m trainer.fixtures", description=__doc__.splitlines()[0])
     parser.add_argument("--positions", default=os.path.join(FIXTURE_DIR, "fixture-positions.fen"),
                         help="the FENs, one a line")
     parser.add_argument("--out", default=FIXTURE_DIR, help="the folder the nets and their .expected files go to")

@@ -13,9 +13,10 @@ from . import netfile
 from .data import PADDING_FEATURE
 from .features import bucket_divisor
 
-# Both weight matrices stay within this bound, so that the feature weights
-# times QA and the output weights times QB fit int16, and 32 men's weights
-# and the bias still fit the int16 accumulator.
+# The feature weights, their bias and the output weights stay within this
+# bound, so that the feature weights times QA and the output weights times QB
+# fit int16, and 32 men's weights and the bias still fit the int16
+# accumulator.
 WEIGHT_BOUND = 1.98
 
 
@@ -50,6 +51,7 @@ class PerspectiveNet(nn.Module):
     def clip_weights(self):
         with torch.no_grad():
             self.features.weight.clamp_(-WEIGHT_BOUND, WEIGHT_BOUND)
+            self.feature_bias.clamp_(-WEIGHT_BOUND, WEIGHT_BOUND)
             self.output.weight.clamp_(-WEIGHT_BOUND, WEIGHT_BOUND)
 
     def quantized(self, qa=netfile.DEFAULT_QA, qb=netfile.DEFAULT_QB, scale=netfile.DEFAULT_SCALE):

@@ -41,7 +41,7 @@ def random_records(count, rng):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(prog="python3 -m trainer.synthetic", description=__doc__.splitlines()[0])
     parser.add_argument("--out", required=True)
     parser.add_argument("--positions", type=int, required=True)
     parser.add_argument("--seed", type=int, default=1)

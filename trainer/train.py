@@ -13,6 +13,7 @@ together (backend gloo), each on its own share of the data.
 import argparse
 import hashlib
 import os
+import pickle
 import queue
 import sys
 import threading
@@ -34,7 +35,7 @@ ARCHITECTURE_KEYS = ("hidden", "buckets", "activation", "qa", "qb", "scale")
 
 
 def parse_args(argv=None):
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(prog="python3 -m trainer.train", description=__doc__.splitlines()[0])
     parser.add_argument("--data", nargs="+", required=True, help="record files (zorv --datagen-format binary)")
     parser.add_argument("--out", required=True, help="folder of the checkpoint and the nets")
     parser.add_argument("--hidden", type=int, default=256, help="accumulator width N (default 256)")
@@ -94,6 +95,10 @@ class Processes:
         self.world = int(os.environ.get("WORLD_SIZE", "1"))
         self.rank = int(os.environ.get("RANK", "0"))
         self.local_world = int(os.environ.get("LOCAL_WORLD_SIZE", "1"))
+        # Every tensor handed to a collective, kept to the end: were a gloo worker thread to drop the last
+        # reference of one, it would wait for the interpreter's lock while the process group's destructor,
+        # holding that lock, waits for the thread, and the process would never end.
+        self.exchanged = []
         if self.world > 1:
             dist.init_process_group("gloo")
 
@@ -105,11 +110,14 @@ class Processes:
         totals = torch.tensor(values, dtype=torch.float64)
         if self.world > 1:
             dist.all_reduce(totals)
+            self.exchanged.append(totals)
         return totals.tolist()
 
     def close(self):
+        """Ends the process group; the model wrapped for it must be gone already."""
         if self.world > 1:
             dist.destroy_process_group()
+        self.exchanged.clear()
 
 
 def thread_count(args, processes):
@@ -180,7 +188,10 @@ def write_net(args, model, tag=""):
 
 def load_checkpoint(args, model, optimizer):
     path = os.path.join(args.out, CHECKPOINT_NAME)
-    checkpoint = torch.load(path)
+    try:
+        checkpoint = torch.load(path)
+    except (OSError, RuntimeError, EOFError, pickle.UnpicklingError) as error:
+        sys.exit(f"cannot resume: {error}")
     if checkpoint["architecture"] != architecture(args):
         sys.exit(f"{path} holds a net of {checkpoint['architecture']}, not of {architecture(args)}")
     model.load_state_dict(checkpoint["model"])
@@ -233,7 +244,10 @@ def run(args):
     torch.set_num_threads(thread_count(args, processes))
     torch.manual_seed(args.seed)
     os.makedirs(args.out, exist_ok=True)
-    dataset = data.DataSet(args.data, args.validation_share)
+    try:
+        dataset = data.DataSet(args.data, args.validation_share)
+    except OSError as error:
+        sys.exit(f"cannot read the data: {error}")
     if dataset.training_records // processes.world < args.batch:
         sys.exit(f"{dataset.training_records} training records are fewer than --batch {args.batch} for each of "
                  f"{processes.world} processes")
@@ -254,8 +268,8 @@ def run(args):
         began = time.monotonic()
         training, speed = train_epoch(args, epoch, model, optimizer, dataset, processes, position_filter)
         held_out = validation_loss(args, net, dataset, processes, position_filter)
-        log(processes, f"epoch {epoch} done: loss {training:.6f} validation {held_out:.6f} lr {learning_rate(args, epoch):g} "
-                       f"{speed:,.0f} positions/s {time.monotonic() - began:.1f} s")
+        log(processes, f"epoch {epoch} done: loss {training:.6f} validation {held_out:.6f} "
+                       f"lr {learning_rate(args, epoch):g} {speed:,.0f} positions/s {time.monotonic() - began:.1f} s")
         if processes.leader:
             save_atomically({"model": net.state_dict(), "optimizer": optimizer.state_dict(), "epoch": epoch,
                              "architecture": architecture(args)}, os.path.join(args.out, CHECKPOINT_NAME))
@@ -263,6 +277,7 @@ def run(args):
                 log(processes, f"epoch {epoch} net: {write_net(args, net, f'e{epoch:03d}')}")
     if processes.leader:
         log(processes, f"net: {write_net(args, net)}")
+    del model
     processes.close()
     return net
 

@@ -82,10 +82,12 @@ class QuantizationTest(unittest.TestCase):
         model = PerspectiveNet(16, 1, netfile.SCRELU)
         with torch.no_grad():
             model.features.weight.fill_(50.0)
+            model.feature_bias.fill_(-50.0)
             model.output.weight.fill_(-50.0)
         model.clip_weights()
         net = model.quantized()
-        self.assertEqual((net.feature_weights.max(), net.output_weights.min()), (505, -127))
+        self.assertEqual((net.feature_weights.max(), net.feature_bias.min(), net.output_weights.min()),
+                         (505, -505, -127))
         self.assertEqual(net.feature_weights.shape, (768, 16))
 
 
@@ -142,9 +144,9 @@ class TrainingTest(unittest.TestCase):
             probe.bind(("127.0.0.1", 0))
             port = probe.getsockname()[1]
         out = os.path.join(self.folder.name, "distributed")
-        command = [sys.executable, "-m", "torch.distributed.run", *TORCHRUN_OUTPUT, "--nproc_per_node", "2", "--master_addr",
-                   "127.0.0.1", "--master_port", str(port), os.path.join(os.path.dirname(__file__),
-                                                                         "distributed_worker.py")]
+        worker = os.path.join(os.path.dirname(__file__), "distributed_worker.py")
+        command = [sys.executable, "-m", "torch.distributed.run", *TORCHRUN_OUTPUT, "--nproc_per_node", "2",
+                   "--master_addr", "127.0.0.1", "--master_port", str(port), worker]
         environment = dict(os.environ, PYTHONPATH=os.path.abspath(ROOT), GLOO_SOCKET_IFNAME="lo", OMP_NUM_THREADS="1")
         finished = subprocess.run(command + self.arguments("distributed", "--epochs", "2"), env=environment,
                                   capture_output=True, text=True, timeout=120)
