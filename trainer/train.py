@@ -217,6 +217,7 @@ def train_epoch(args, epoch, model, optimizer, dataset, processes, position_filt
     epoch_positions = args.epoch_positions or dataset.training_records
     steps = max(1, min(epoch_positions, dataset.training_records) // processes.world // args.batch)
     rng = np.random.default_rng([args.seed, epoch, processes.rank])
+    net = model.module if isinstance(model, DistributedDataParallel) else model
     batches = prefetched(data.shuffled_batches(dataset.training, start, stop, args.batch, steps, rng,
                                                position_filter))
     began = last_report = time.monotonic()
@@ -226,7 +227,7 @@ def train_epoch(args, epoch, model, optimizer, dataset, processes, position_filt
         loss = error_sum(args, model, batch) / max(len(batch), 1)
         loss.backward()
         optimizer.step()
-        model.module.clip_weights() if processes.world > 1 else model.clip_weights()
+        net.clip_weights()
         errors += float(loss) * len(batch)
         trained += len(batch)
         now = time.monotonic()
