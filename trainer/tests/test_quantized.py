@@ -1,9 +1,11 @@
+import contextlib
+import io
 import os
 import unittest
 
 import numpy as np
 
-from trainer import netfile, quantized
+from trainer import evaluate, netfile, quantized
 from trainer.features import FenError, feature_index, output_bucket, parse_fen, WHITE, BLACK
 from trainer.fixtures import FIXTURES, expected_lines, read_fens
 
@@ -82,6 +84,29 @@ class IntegerForwardTest(unittest.TestCase):
                                  (32, fixture.buckets, fixture.activation))
                 with open(os.path.join(FIXTURE_DIR, fixture.name + ".expected")) as expected:
                     self.assertEqual(expected.readlines(), expected_lines(net, fens))
+
+
+class EvaluateCommandTest(unittest.TestCase):
+    def run_command(self, *argv):
+        with contextlib.redirect_stdout(io.StringIO()) as out, contextlib.redirect_stderr(io.StringIO()) as err:
+            status = evaluate.main(list(argv))
+        return status, out.getvalue(), err.getvalue()
+
+    def test_a_file_of_positions_prints_the_expected_lines(self):
+        net, expected = (os.path.join(FIXTURE_DIR, "fixture-screlu" + suffix) for suffix in (".nnue", ".expected"))
+        status, out, _ = self.run_command("--net", net, "--file", expected)
+        with open(expected) as lines:
+            self.assertEqual((status, out), (0, lines.read()))
+
+    def test_a_bad_position_or_net_is_reported_and_fails(self):
+        net = os.path.join(FIXTURE_DIR, "fixture-crelu.nnue")
+        status, out, err = self.run_command("--net", net, "--fen", "8/8/8 w", "4k3/8/8/8/8/8/8/4K3 b - - 0 1")
+        self.assertEqual((status, out.count("\n"), err.count("\n")), (1, 1, 1))
+        self.assertIn("8/8/8 w: the placement has 3 ranks, not 8", err)
+        status, out, err = self.run_command("--net", os.path.join(FIXTURE_DIR, "fixture-positions.fen"), "--fen",
+                                            "4k3/8/8/8/8/8/8/4K3 b - - 0 1")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("not a zorv net", err)
 
 
 if __name__ == "__main__":
