@@ -76,6 +76,30 @@ class DecodeTest(unittest.TestCase):
         self.assertEqual(len(data.decode(np.concatenate([broken, too_many]))), 0)
 
 
+class EngineRecordsTest(unittest.TestCase):
+    """Records of four games written by `zorv --datagen selfplay.bin --datagen-format binary --games 4 --threads 2
+    --datagen-nodes 500 --random 7`, and the engine's text of them (`zorv --datagen-text selfplay.bin`)."""
+
+    def test_the_engines_records_decode_as_its_text_says(self):
+        folder = os.path.join(os.path.dirname(__file__), "data")
+        records = data.open_records(os.path.join(folder, "selfplay.bin"))
+        batch = data.decode(records)
+        with open(os.path.join(folder, "selfplay.txt")) as text:
+            lines = [line.rsplit("|", 2) for line in text]
+        self.assertEqual((len(records) - len(lines), len(batch)), (4, len(lines)))
+        for row, (fen, score, result) in enumerate(lines):
+            position = parse_fen(fen)
+            us = position.side_to_move
+            sign = -1 if us else 1
+            decoded = (sorted(batch.us[row][batch.us[row] != data.PADDING_FEATURE]),
+                       sorted(batch.them[row][batch.them[row] != data.PADDING_FEATURE]), batch.score[row],
+                       batch.result[row])
+            expected = (sorted(active_features(position, us)), sorted(active_features(position, 1 - us)),
+                        sign * int(score), float(result) if us == 0 else 1 - float(result))
+            self.assertEqual(decoded, expected, fen)
+        del records
+
+
 class DataSetTest(unittest.TestCase):
     def test_files_join_and_each_holds_out_its_tail(self):
         with tempfile.TemporaryDirectory() as folder:
