@@ -21,14 +21,15 @@ DESTDIR ?=
 # The C++ sources that the layout rule (.clang-format) covers.
 SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps deps-build deps-check deps-deb deps-i386 build run test test-format format test-release test-sanitize test-tsan test-i386 test-deb test-fuzz fuzz fuzz-build bench clean book install uninstall deb
+.PHONY: all deps deps-build deps-check deps-train deps-deb deps-i386 build run test test-format format test-release test-sanitize test-tsan test-i386 test-deb test-fuzz fuzz fuzz-build bench clean book install uninstall deb
 
 all: build
 
 # The Debian packages, by use (scripts/install-deps.sh says what each part
 # installs and why): deps everything, deps-build what the Release build
-# needs, deps-check the native tests' tools, deps-deb the packaging tools,
-# deps-i386 the 32-bit build's architecture, libraries and emulator.
+# needs, deps-check the native tests' tools (the trainer's among them),
+# deps-train the network trainer's Python packages, deps-deb the packaging
+# tools, deps-i386 the 32-bit build's architecture, libraries and emulator.
 deps:
 	@./scripts/install-deps.sh all
 
@@ -37,6 +38,9 @@ deps-build:
 
 deps-check:
 	@./scripts/install-deps.sh check
+
+deps-train:
+	@./scripts/install-deps.sh train
 
 deps-deb:
 	@./scripts/install-deps.sh deb

@@ -6,8 +6,9 @@
 #
 # PART is one of
 #   build  what the Release build needs (make run, make build, make install)
-#   check  the build's, and what the native tests need (make test-release,
-#          test-sanitize, test-tsan, test-fuzz, test-format)
+#   check  the build's and the trainer's, and what the native tests need
+#          (make test-release, test-sanitize, test-tsan, test-fuzz, test-format)
+#   train  the network trainer (python3 -m trainer.train, trainer/tests)
 #   deb    the build's, and the Debian packaging tools (make deb, make test-deb)
 #   i386   the build's, and the 32-bit build: the i386 architecture, its
 #          libraries, the cross compiler and, on a kernel that runs no 32-bit
@@ -33,6 +34,11 @@ BUILD_WHY="the Release build (compiler, CMake, the libraries zorv links, the end
 # Debian's 3-man endgame tables, which the tablebase tests read.
 CHECK_PACKAGES="libgtest-dev clang clang-format groff gaviotatb python3 python3-matplotlib xboard xvfb fairymax polyglot phalanx stockfish gnuchess-book"
 CHECK_WHY="the tests (GoogleTest, clang for the sanitizer and fuzz builds, clang-format, groff for the manual page, gaviotatb's 3-man endgame tables, python3 for the match statistics and matplotlib for the picture of the results, xboard under Xvfb with fairymax, polyglot, phalanx, stockfish and gnuchess-book for the games and matches)"
+# The network trainer: Debian's Python with torch (CPU) and numpy, the stack
+# the trainer is written for, and OpenBLAS's threaded library, without which
+# torch's dense layers run on the reference BLAS, about three times slower.
+TRAIN_PACKAGES="python3 python3-torch python3-numpy libopenblas0-pthread"
+TRAIN_WHY="the network trainer (python3 with torch and numpy, OpenBLAS for torch's dense layers)"
 # The Debian package: its build tools, lintian, which checks it, and what
 # the tests it runs at build time need (GoogleTest, groff, the 3-man tables).
 DEB_PACKAGES="debhelper dpkg-dev lintian libgtest-dev groff gaviotatb python3"
@@ -50,15 +56,16 @@ case "${1:-}" in
 --list) mode=list; shift ;;
 esac
 [ $# -gt 0 ] || set -- all
-build=no check=no deb=no i386=no
+build=no check=no train=no deb=no i386=no
 for part in "$@"; do
     case "$part" in
     build) build=yes ;;
-    check) build=yes check=yes ;;
+    check) build=yes check=yes train=yes ;;
+    train) train=yes ;;
     deb) build=yes deb=yes ;;
     i386) build=yes i386=yes ;;
-    all) build=yes check=yes deb=yes i386=yes ;;
-    *) echo "usage: $0 [--dry-run | --list] [build | check | deb | i386 | all]..." >&2; exit 2 ;;
+    all) build=yes check=yes train=yes deb=yes i386=yes ;;
+    *) echo "usage: $0 [--dry-run | --list] [build | check | train | deb | i386 | all]..." >&2; exit 2 ;;
     esac
 done
 
@@ -151,6 +158,7 @@ registerEmulator() {
 
 [ "$build" = no ] || installPart "$BUILD_WHY" $BUILD_PACKAGES
 [ "$check" = no ] || installPart "$CHECK_WHY" $CHECK_PACKAGES
+[ "$train" = no ] || installPart "$TRAIN_WHY" $TRAIN_PACKAGES
 [ "$deb" = no ] || installPart "$DEB_WHY" $DEB_PACKAGES
 if [ "$i386" = yes ]; then
     addI386Architecture
