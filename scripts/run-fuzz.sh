@@ -12,7 +12,7 @@ build=${2:-build-fuzz}
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 1)
 mkdir -p "$build/artifacts"
-targets="fen xboard epd book uci pgn net"
+targets="fen xboard epd book uci pgn net trainingdata"
 
 # fuzzOne TARGET: runs one target; its exit status lands in build/fuzz_TARGET.status.
 fuzzOne() {
