@@ -32,6 +32,13 @@ ACTIVATIONS = {"crelu": netfile.CRELU, "screlu": netfile.SCRELU}
 PREFETCHED_BATCHES = 4
 PROGRESS_SECONDS = 10.0
 ARCHITECTURE_KEYS = ("hidden", "buckets", "activation", "qa", "qb", "scale")
+# The fit of K: the records it reads, in runs spread over the data, the range it searches in centipawns, and
+# the steps of its golden-section search.
+SIGMOID_FIT_RECORDS = 1 << 20
+SIGMOID_FIT_RUNS = 1024
+SIGMOID_FIT_RANGE = (20.0, 2000.0)
+SIGMOID_FIT_STEPS = 40
+GOLDEN = (5 ** 0.5 - 1) / 2
 
 
 def parse_args(argv=None):
@@ -50,8 +57,9 @@ def parse_args(argv=None):
                         help="epochs (from 1) from which the learning rate is multiplied by --lr-drop (default 30)")
     parser.add_argument("--lr-drop", type=float, default=0.1)
     parser.add_argument("--wdl", type=float, default=0.4, help="weight of the game's result in the target (0.4)")
-    parser.add_argument("--sigmoid-scale", type=float, default=400.0,
-                        help="K: centipawns of the score that make a sigmoid's unit (default 400)")
+    parser.add_argument("--sigmoid-scale", type=float, default=0.0,
+                        help="K: centipawns of the score that make a sigmoid's unit (default 0: fitted to the "
+                             "data, the K whose sigmoid of the score best predicts the results)")
     parser.add_argument("--power", type=float, default=2.0, help="exponent of the error (2, or 2.5)")
     parser.add_argument("--min-ply", type=int, default=16, help="train on positions from this ply on (default 16)")
     parser.add_argument("--max-score", type=int, default=0, help="skip positions scored beyond this (0: none)")
@@ -81,9 +89,11 @@ def check_args(parser, args):
         parser.error(f"--buckets must be in 1..{netfile.MAX_BUCKETS}")
     if not 0.0 <= args.wdl <= 1.0:
         parser.error("--wdl must be in [0, 1]")
-    for name in ("epochs", "batch", "sigmoid_scale", "power", "qa", "qb", "scale"):
+    for name in ("epochs", "batch", "power", "qa", "qb", "scale"):
         if getattr(args, name) <= 0:
             parser.error(f"--{name.replace('_', '-')} must be positive")
+    if args.sigmoid_scale < 0:
+        parser.error("--sigmoid-scale must be positive, or 0 to fit it")
     if not 0.0 <= args.validation_share < 1.0:
         parser.error("--validation-share must be in [0, 1)")
 
@@ -134,6 +144,35 @@ def architecture(args):
 def learning_rate(args, epoch):
     drops = sum(1 for drop in args.lr_drops if epoch >= drop)
     return args.lr * args.lr_drop ** drops
+
+
+def fitted_sigmoid_scale(dataset, position_filter):
+    """The K whose sigmoid of the search's score best predicts the games' results (least squares), on records
+    spread over the training data: with it, the blend of score and result in the target keeps the score's
+    scale, and the net's centipawns stay those of the search's scores, which its pruning margins expect."""
+    batch = data.decode(_spread_records(dataset, min(dataset.training_records, SIGMOID_FIT_RECORDS)),
+                        position_filter)
+    score, result = batch.score.astype(np.float64), batch.result.astype(np.float64)
+
+    def error(scale):
+        return float(np.mean((1.0 / (1.0 + np.exp(-score / scale)) - result) ** 2))
+
+    low, high = SIGMOID_FIT_RANGE
+    for _ in range(SIGMOID_FIT_STEPS):  # golden-section search: the error has one minimum in the range
+        first, second = high - GOLDEN * (high - low), low + GOLDEN * (high - low)
+        if error(first) < error(second):
+            high = second
+        else:
+            low = first
+    return (low + high) / 2
+
+
+def _spread_records(dataset, count):
+    """About `count` records read as runs spread evenly over the training data."""
+    runs = min(SIGMOID_FIT_RUNS, count)
+    length = max(1, count // runs)
+    starts = np.linspace(0, max(dataset.training_records - length, 0), runs).astype(np.int64)
+    return np.concatenate([data.read_range(dataset.training, start, start + length) for start in starts])
 
 
 def target(args, batch):
@@ -253,6 +292,9 @@ def run(args):
         sys.exit(f"{dataset.training_records} training records are fewer than --batch {args.batch} for each of "
                  f"{processes.world} processes")
     position_filter = data.Filter(min_ply=args.min_ply, max_score=args.max_score)
+    if not args.sigmoid_scale:
+        args.sigmoid_scale = fitted_sigmoid_scale(dataset, position_filter)
+        log(processes, f"K fitted to the data: {args.sigmoid_scale:.1f} centipawns")
     net = PerspectiveNet(args.hidden, args.buckets, ACTIVATIONS[args.activation])
     optimizer = torch.optim.Adam(net.parameters(), lr=args.lr)
     first_epoch = 1

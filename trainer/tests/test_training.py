@@ -57,6 +57,20 @@ def quiet_run(argv):
     return net, printed.getvalue()
 
 
+class SigmoidScaleTest(unittest.TestCase):
+    def test_the_fitted_scale_is_the_one_the_results_were_drawn_with(self):
+        rng = np.random.default_rng(5)
+        records = random_records(200_000, rng)
+        records["score"] = rng.integers(-1500, 1500, len(records))
+        white_wins = rng.random(len(records)) < 1.0 / (1.0 + np.exp(-records["score"] / 180.0))
+        records["result"] = np.where(white_wins, 2, 0)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "scored.bin")
+            records.tofile(path)
+            fitted = train.fitted_sigmoid_scale(data.DataSet([path], 0.0), data.Filter())
+        self.assertAlmostEqual(fitted, 180.0, delta=10.0)
+
+
 class QuantizationTest(unittest.TestCase):
     def test_quantized_forward_pass_follows_the_float_net(self):
         fens = read_fens(os.path.join(FIXTURE_DIR, "fixture-positions.fen"))
@@ -102,7 +116,8 @@ class TrainingTest(unittest.TestCase):
 
     def arguments(self, out, *extra):
         return ["--data", self.data, "--out", os.path.join(self.folder.name, out), "--hidden", "32", "--batch", "256",
-                "--min-ply", "0", "--validation-share", "0.1", "--threads", "1", "--lr", "0.01", *extra]
+                "--min-ply", "0", "--validation-share", "0.1", "--threads", "1", "--lr", "0.01",
+                "--sigmoid-scale", "400", *extra]
 
     def held_out_loss(self, args, model):
         dataset = data.DataSet(args.data, args.validation_share)
