@@ -489,6 +489,22 @@ EngineRun uciSearch(const std::string& commands) { return uciSession({{commands,
 
 }  // namespace
 
+// After Nxh8 Rxh8 the rook on h8 is not the one the right belonged to: the
+// castle is refused as a move, and neither search plays it.
+TEST(UciSession, NoCastleWithARookThatReplacedTheTakenOne) {
+    const std::string position = "position fen 4k2r/7r/6N1/8/8/8/8/4K3 w k - 0 1 moves g6h8 h7h8 e1d1";
+    EngineRun refused = uci(position + " e8g8\n");
+    EXPECT_EQ(linesStartingWith(refused.out, "info string "),
+              std::vector<std::string>{"info string illegal move e8g8, the position is the one before it"});
+    for (const char* search : SEARCHES) {
+        EngineRun run = uci(std::string("setoption name Search value ") + search + "\n" + position + "\ngo depth 6\n");
+        std::string best = checkSearchReport(run.out);
+        EXPECT_NE(best, "e8g8") << search;
+        std::unique_ptr<ChessBoard> board = loadBoard("4k2r/8/8/8/8/8/8/3K4 b - - 1 2");
+        EXPECT_TRUE(isLegalMove(board.get(), CoordStringToMove(board.get(), best))) << search << ": " << best;
+    }
+}
+
 // With MultiPV 3 every depth reports three lines of distinct, legal root
 // moves, and bestmove is the first line's move; a position with two legal
 // moves has two lines. The first line is the search's best, the others
