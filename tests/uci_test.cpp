@@ -124,6 +124,22 @@ TEST(UciSession, HandshakeAndReadiness) {
     EXPECT_EQ(run.status, 0);
 }
 
+// "bench [depth]" is the command line's bench: the same count at the same
+// depth, the session held until it ends; anything more is refused by name.
+TEST(UciSession, BenchTakesADepthAndHoldsTheSession) {
+    EngineRun run = uci("bench 1 2\nbench deep\nbench 0\nbench 2\nisready\nquit\n");
+    const std::string refused = "info string bench takes a depth from 1 to 64\n";
+    ASSERT_EQ(run.out.rfind(HANDSHAKE + refused + refused + refused, 0), 0u) << run.out;
+    std::vector<std::string> rest = lines(run.out.substr(HANDSHAKE.size() + 3 * refused.size()));
+    ASSERT_EQ(rest.size(), 2u) << run.out;
+    EXPECT_TRUE(std::regex_match(rest[0], std::regex("[0-9]+ nodes [0-9]+ nps"))) << rest[0];
+    EXPECT_EQ(rest[1], "readyok");
+    EngineRun commandLine = runEngine({"bench", "2"});
+    std::vector<std::string> answer = lines(commandLine.out);
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(splitWords(answer.back())[0], splitWords(rest[0])[0]);
+}
+
 TEST(UciSession, OnlyAFirstUciCommandOpensUci) {
     EngineRun run = runEngine({"--random", "5"}, "xboard\nuci\nquit\n");
     EXPECT_EQ(run.out, "\ndidn't understand uci\n");
