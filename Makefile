@@ -9,8 +9,10 @@ FUZZ_DIR := build-fuzz
 I386_DIR := build-i386
 # The Debian package's copy of the tree and the packages it built.
 DEB_DIR := build-deb
-# Seconds each fuzz target runs: `make fuzz FUZZ_SECONDS=600`.
+# Seconds each fuzz target runs: `make fuzz FUZZ_SECONDS=600`; the inputs
+# each runs in the long run: `make fuzz-long FUZZ_RUNS=10000000`.
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= 1000000
 TEST_FUZZ_SECONDS := 30
 JOBS := $(shell nproc)
 ARGS ?=
@@ -21,7 +23,7 @@ DESTDIR ?=
 # The C++ sources that the layout rule (.clang-format) covers.
 SOURCES = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: all deps deps-build deps-check deps-train deps-deb deps-i386 build run test test-format format test-release test-sanitize test-tsan test-i386 test-deb test-fuzz fuzz fuzz-build bench clean book install uninstall deb
+.PHONY: all deps deps-build deps-check deps-train deps-deb deps-i386 build run test test-format format test-release test-sanitize test-tsan test-i386 test-deb test-fuzz fuzz fuzz-long fuzz-build bench clean book install uninstall deb
 
 all: build
 
@@ -142,6 +144,9 @@ fuzz-build: deps-check $(FUZZ_DIR)/Makefile
 
 fuzz: fuzz-build
 	./scripts/run-fuzz.sh $(FUZZ_SECONDS) $(FUZZ_DIR)
+
+fuzz-long: fuzz-build
+	./scripts/run-fuzz.sh --runs $(FUZZ_RUNS) $(FUZZ_DIR)
 
 test-fuzz: fuzz-build
 	./scripts/run-fuzz.sh $(TEST_FUZZ_SECONDS) $(FUZZ_DIR)

@@ -130,13 +130,14 @@ u64 random_int64() {
     return low | high << 32;
 }
 
-std::istream& readTextLine(std::istream& in, std::string& line, const std::string& fileName) {
+std::istream& readTextLine(std::istream& in, std::string& line, const std::string& fileName, long long* overlongLines) {
     std::string buffer;
     while (true) {
         buffer.resize(MAX_LINE_LENGTH + 1);
         in.getline(&buffer[0], MAX_LINE_LENGTH + 1);
         bool overLong = in.fail() && !in.eof() && in.gcount() == MAX_LINE_LENGTH;
         if (!overLong) break;
+        if (overlongLines) (*overlongLines)++;
         in.clear();
         in.ignore(MAX_SKIPPED_LENGTH, '\n');
         bool ended = in.eof() || in.gcount() < MAX_SKIPPED_LENGTH;

@@ -72,10 +72,12 @@ u64 random_int64();
 const std::streamsize MAX_LINE_LENGTH = 64 * 1024;
 // std::getline for the engine's text files: a carriage return before the line
 // end is dropped, and a line longer than MAX_LINE_LENGTH is reported once on
-// standard error (naming `fileName`) and skipped. A line that has no end
-// within MAX_SKIPPED_LENGTH is taken as the end of the file.
+// standard error (naming `fileName`), skipped and counted in `overlongLines`
+// when given. A line that has no end within MAX_SKIPPED_LENGTH is taken as
+// the end of the file.
 const std::streamsize MAX_SKIPPED_LENGTH = 64 * 1024 * 1024;
-std::istream& readTextLine(std::istream& in, std::string& line, const std::string& fileName);
+std::istream& readTextLine(std::istream& in, std::string& line, const std::string& fileName,
+                           long long* overlongLines = nullptr);
 
 // The blank-separated words of a text.
 std::vector<std::string> splitWords(const std::string& text);

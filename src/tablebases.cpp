@@ -12,6 +12,7 @@
 #include "moveprocess.h"
 #include "searchclock.h"
 #include "searchlines.h"
+#include "tablefiles.h"
 
 #ifdef ZORV_TABLEBASES
 #include <gtb-probe.h>
@@ -25,6 +26,9 @@ struct TablebaseSetup {
     std::string path;
     int cacheMegabytes = DEFAULT_TABLEBASE_CACHE_MEGABYTES;
     int men = 0;
+    // The folder list the library reads from, kept until the library is done
+    // with it: it walks the folders again for a table it did not open at start.
+    const char** libraryPaths = nullptr;
 };
 TablebaseSetup setup;
 
@@ -190,6 +194,16 @@ MoveLinkedList tableLine(ChessBoard* board, Move first, int score, search_statis
 
 std::string menText(int men) { return std::to_string(men) + "-man"; }
 
+// Ends the library's use of its cache, its tables and then its folder list.
+void endLibrary() {
+    if (tb_is_initialized()) {
+        tbcache_done();
+        tb_done();
+    }
+    if (setup.libraryPaths) tbpaths_done(setup.libraryPaths);
+    setup.libraryPaths = nullptr;
+}
+
 #endif
 
 }  // namespace
@@ -206,10 +220,7 @@ std::string setUpTablebases(const std::string& path, int cacheMegabytes) {
     setup.path = path;
     setup.cacheMegabytes = cacheMegabytes;
     setup.men = 0;
-    if (tb_is_initialized()) {
-        tbcache_done();
-        tb_done();
-    }
+    endLibrary();
     if (path.empty())
         return "tablebases: none, no path set (--gtb-path or the " + std::string(TABLEBASE_PATH_OPTION) +
                " option names their folders)";
@@ -219,22 +230,24 @@ std::string setUpTablebases(const std::string& path, int cacheMegabytes) {
     if (overlong || folders.size() > MAX_FOLDERS)
         return "tablebases: none, the path may name at most " + std::to_string(MAX_FOLDERS) + " folders of at most " +
                std::to_string(MAX_FOLDER_LENGTH) + " characters";
-    const char** paths = tbpaths_init();
-    for (const std::string& folder : folders) paths = tbpaths_add(paths, folder.c_str());
-    tb_init(0, COMPRESSION, paths);
+    std::string passedOver;
+    setup.libraryPaths = tbpaths_init();
+    for (const std::string& folder : folders) {
+        std::string damaged = firstDamagedTableIn(folder);
+        if (damaged.empty()) setup.libraryPaths = tbpaths_add(setup.libraryPaths, folder.c_str());
+        else passedOver += "; passed over the folder " + folder + " for " + damaged;
+    }
+    tb_init(0, COMPRESSION, setup.libraryPaths);
     tbcache_init((size_t)cacheMegabytes * 1024 * 1024, WDL_CACHE_PERCENT);
-    // The library keeps its own copy of the folders.
-    tbpaths_done(paths);
     unsigned available = tb_availability();
     setup.men = available & 16 ? 5 : available & 4 ? 4 : available & 1 ? 3 : 0;
     if (setup.men == 0) {
-        tbcache_done();
-        tb_done();
-        return "tablebases: none found in " + path + ", searching without them";
+        endLibrary();
+        return "tablebases: none found in " + path + ", searching without them" + passedOver;
     }
     bool complete = available & (setup.men == 5 ? 32 : setup.men == 4 ? 8 : 2);
     return "tablebases: " + std::string(complete ? "" : "some ") + "tables of up to " + menText(setup.men) +
-           " positions in " + path + ", cache " + std::to_string(cacheMegabytes) + " MB";
+           " positions in " + path + ", cache " + std::to_string(cacheMegabytes) + " MB" + passedOver;
 }
 
 bool tablebaseScore(ChessBoard* board, int ply, int& score) {

@@ -7,8 +7,13 @@
 namespace {
 // Moves that a game is assumed still to have ahead when the clock is never refilled.
 const int SUDDEN_DEATH_HORIZON = 30;
-// Moves whose overhead a clock that is never refilled keeps back, this one included.
-const int SUDDEN_DEATH_OVERHEAD_MOVES = 10;
+// A clock that is never refilled keeps back the overhead of twice the moves
+// the game is assumed still to have, this one included: in a long game the
+// shares of the clock shrink towards nothing, but each move still costs its
+// overhead, and once the shares are gone the reserve is all that pays for
+// the moves answered at once (a reserve of ten moves' overhead ran out near
+// move 100 when each move cost the interface 30 ms besides its thinking).
+const int SUDDEN_DEATH_OVERHEAD_MOVES = 2 * SUDDEN_DEATH_HORIZON;
 // The part of the increment spent on the move it is added after; the rest
 // builds up the clock for later moves.
 const double INCREMENT_SHARE = 0.75;
@@ -20,6 +25,8 @@ const double SUDDEN_DEATH_MAX_FRACTION = 0.25;
 const double RESERVE_FRACTION = 0.2;
 const double RESERVE_CAP_SECONDS = 1.0;
 // The shortest plan worth searching: a depth-2 search of a middlegame fits.
+// A shorter share is answered at once rather than raised to it, since every
+// move that takes more than its share brings the end of the clock nearer.
 const double MIN_SEARCH_SECONDS = 0.01;
 // Taken off a fixed time per move when more than the overhead, so that the
 // answer arrives within it.
@@ -57,7 +64,7 @@ float planMoveSeconds(double clockSeconds, double incrementSeconds, int movesToG
                                  : std::min(clock / SUDDEN_DEATH_HORIZON + INCREMENT_SHARE * increment,
                                             SUDDEN_DEATH_MAX_FRACTION * clock);
     double plan = std::min(share, usable);
-    if (plan < MIN_SEARCH_SECONDS) plan = usable >= MIN_SEARCH_SECONDS ? MIN_SEARCH_SECONDS : 0;
+    if (plan < MIN_SEARCH_SECONDS) plan = 0;
     return boundedPlan(plan);
 }
 

@@ -195,6 +195,20 @@ std::vector<TunedWeight> tunedWeightsFrom(const WeightPair* weights, int count) 
     return tuned;
 }
 
+std::string weightOutOfRange(const std::vector<TunedWeight>& weights) {
+    auto fits = [](double value) { return std::isfinite(value) && std::fabs(value) <= MAX_TUNED_WEIGHT; };
+    for (size_t slot = 0; slot < weights.size(); slot++) {
+        for (bool middlegame : {true, false}) {
+            double value = middlegame ? weights[slot].middlegame : weights[slot].endgame;
+            if (fits(value)) continue;
+            std::ostringstream text;
+            text << modernWeightName((int)slot) << (middlegame ? " middlegame " : " endgame ") << value;
+            return text.str();
+        }
+    }
+    return "";
+}
+
 std::vector<WeightPair> roundedWeights(const std::vector<TunedWeight>& weights) {
     std::vector<WeightPair> rounded;
     for (const TunedWeight& weight : weights)
@@ -283,8 +297,11 @@ LoadSummary loadTuningData(std::istream& in, const std::string& source, TuningSe
     LoadSummary summary;
     std::string line, fen, fault;
     double result;
-    for (long long lineNumber = 1; std::getline(in, line); lineNumber++) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (long long lineNumber = 0;;) {
+        long long passedOver = summary.overlong;
+        if (!readTextLine(in, line, source, &summary.overlong)) break;
+        // The lines passed over count too, so that the numbers stay the file's.
+        lineNumber += 1 + summary.overlong - passedOver;
         if (trimmed(line).empty()) continue;
         if (!parseTuningLine(line, fen, result, fault) || !loadPosition(board.get(), fen, fault)) {
             if (summary.skipped++ < MAX_REPORTED_LINES)

@@ -56,6 +56,13 @@ struct TunedWeight {
 };
 
 std::vector<TunedWeight> tunedWeightsFrom(const WeightPair* weights, int count);
+// The largest weight, in centipawns either way, the tuner writes: far beyond
+// any the evaluation uses, far below what would wrap around its sums.
+const double MAX_TUNED_WEIGHT = 10000;
+// The first weight that is not a number or lies beyond MAX_TUNED_WEIGHT,
+// named with its phase and value ("pawn middlegame 2.1e+09"); empty when
+// every weight lies within it.
+std::string weightOutOfRange(const std::vector<TunedWeight>& weights);
 // Rounded to the nearest centipawn.
 std::vector<WeightPair> roundedWeights(const std::vector<TunedWeight>& weights);
 
@@ -94,6 +101,7 @@ bool parseTuningLine(const std::string& line, std::string& fen, double& result, 
 struct LoadSummary {
     long long positions = 0;
     long long skipped = 0;     // malformed lines and unplayable positions
+    long long overlong = 0;    // lines longer than MAX_LINE_LENGTH, passed over
     long long mismatched = 0;  // positions whose trace does not give the evaluation's score
 };
 

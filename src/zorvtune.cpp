@@ -1,12 +1,21 @@
 // zorv-tune: fits the modern evaluation's weights to the results of games and
 // writes them as the C++ source the build compiles (src/modernweights.cpp).
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/program_options.hpp>
@@ -20,6 +29,7 @@ namespace {
 
 const int EXIT_BAD_FILE = 1;
 const int EXIT_BAD_COMMAND_LINE = 2;
+const int EXIT_BAD_WEIGHTS = 3;
 
 struct TuneCommand {
     std::vector<std::string> dataFiles;
@@ -92,9 +102,14 @@ bool loadAll(const std::vector<std::string>& files, TuningSet& set) {
         }
         total.positions += summary.positions;
         total.skipped += summary.skipped;
+        total.overlong += summary.overlong;
         total.mismatched += summary.mismatched;
     }
-    std::cout << "read " << total.positions << " positions (lines skipped: " << total.skipped << ")" << std::endl;
+    std::cout << "read " << total.positions << " positions (lines skipped: " << total.skipped + total.overlong << ")"
+              << std::endl;
+    if (total.overlong > 0)
+        std::cerr << "zorv-tune: " << total.overlong << " lines longer than " << MAX_LINE_LENGTH << " bytes passed over"
+                  << std::endl;
     if (total.mismatched > 0)
         std::cerr << "zorv-tune: warning: the trace of " << total.mismatched
                   << " positions does not give the evaluation's score" << std::endl;
@@ -102,28 +117,78 @@ bool loadAll(const std::vector<std::string>& files, TuningSet& set) {
     return total.positions > 0;
 }
 
-// Writes through a temporary file, opened before the tuning starts so that an
-// unwritable output is found at once, and renamed when the weights are in.
+// Writes through a fresh temporary file beside the output (never one that
+// exists), opened before the tuning starts so that an unwritable output is
+// found at once, and renamed when the weights are in. A failed run removes
+// it, and so does an interrupt.
 struct WeightsFile {
     std::string name;
     std::string temporary;
-    std::ofstream out;
+    int descriptor = -1;
 };
+
+const char* const TEMPORARY_SUFFIX = ".XXXXXX";
+const mode_t NEW_FILE_MODE = 0666;
+
+// SIGINT and SIGTERM go to a thread of their own, which removes the
+// temporary file and then ends the run by the signal as it would have.
+void removeOnInterrupt(const std::string& temporary) {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([signals, temporary]() {
+        int received = 0;
+        if (sigwait(&signals, &received) != 0) return;
+        unlink(temporary.c_str());
+        signal(received, SIG_DFL);
+        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+        raise(received);
+    }).detach();
+}
 
 bool openWeightsFile(const std::string& name, WeightsFile& file) {
     file.name = name;
-    file.temporary = name + ".tmp";
-    file.out.open(file.temporary, std::ios::binary | std::ios::trunc);
-    if (file.out) return true;
-    std::cerr << "zorv-tune: cannot write " << name << std::endl;
-    return false;
+    std::vector<char> path(name.begin(), name.end());
+    path.insert(path.end(), TEMPORARY_SUFFIX, TEMPORARY_SUFFIX + strlen(TEMPORARY_SUFFIX) + 1);
+    file.descriptor = mkstemp(path.data());
+    if (file.descriptor < 0) {
+        std::cerr << "zorv-tune: cannot write " << name << std::endl;
+        return false;
+    }
+    file.temporary = path.data();
+    removeOnInterrupt(file.temporary);
+    // The weights file gets the modes of any new file, not the private ones
+    // of a temporary file.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(file.descriptor, NEW_FILE_MODE & ~mask);
+    return true;
+}
+
+void discardWeightsFile(WeightsFile& file) {
+    if (file.descriptor >= 0) close(file.descriptor);
+    file.descriptor = -1;
+    unlink(file.temporary.c_str());
+}
+
+bool writeAll(int descriptor, const std::string& text) {
+    for (size_t written = 0; written < text.size();) {
+        ssize_t n = write(descriptor, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += (size_t)n;
+    }
+    return true;
 }
 
 bool finishWeightsFile(WeightsFile& file, const std::vector<WeightPair>& weights) {
-    file.out << modernWeightsSource(weights.data());
-    file.out.close();
-    if (file.out && std::rename(file.temporary.c_str(), file.name.c_str()) == 0) return true;
-    std::remove(file.temporary.c_str());
+    bool written = writeAll(file.descriptor, modernWeightsSource(weights.data()));
+    bool closed = close(file.descriptor) == 0;
+    file.descriptor = -1;
+    if (written && closed && std::rename(file.temporary.c_str(), file.name.c_str()) == 0) return true;
+    discardWeightsFile(file);
     std::cerr << "zorv-tune: cannot write " << file.name << std::endl;
     return false;
 }
@@ -134,8 +199,7 @@ int tune(const TuneCommand& command) {
     auto start = std::chrono::steady_clock::now();
     TuningSet set;
     if (!loadAll(command.dataFiles, set)) {
-        file.out.close();
-        std::remove(file.temporary.c_str());
+        discardWeightsFile(file);
         return EXIT_BAD_FILE;
     }
     std::cout << std::fixed << std::setprecision(1) << "loaded in " << secondsSince(start) << " s" << std::endl;
@@ -145,6 +209,13 @@ int tune(const TuneCommand& command) {
               << tuningError(set, weights, k) << std::endl;
     auto tuningStart = std::chrono::steady_clock::now();
     tuneWeights(set, k, command.settings, weights, std::cout);
+    std::string wild = weightOutOfRange(weights);
+    if (!wild.empty()) {
+        discardWeightsFile(file);
+        std::cerr << "zorv-tune: the weight " << wild << " lies beyond " << MAX_TUNED_WEIGHT
+                  << " centipawns either way; nothing written (a smaller --rate may help)" << std::endl;
+        return EXIT_BAD_WEIGHTS;
+    }
     std::vector<WeightPair> rounded = roundedWeights(weights);
     std::cout << std::fixed << std::setprecision(9) << "error with the weights rounded to centipawns: "
               << tuningError(set, tunedWeightsFrom(rounded.data(), MODERN_WEIGHT_COUNT), k) << std::endl;

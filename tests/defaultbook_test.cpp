@@ -20,13 +20,15 @@ const std::string DEFAULT_BOOK = ZORV_DEFAULT_BOOK;
 
 }  // namespace
 
-TEST(DefaultBook, EveryMoveIsLegalInItsPosition) {
+TEST(DefaultBook, LoadsWithoutWarningsAndEveryMoveIsLegalInItsPosition) {
     if (!fileExists(DEFAULT_BOOK)) GTEST_SKIP() << "no default book in this build (the ECO file is missing)";
     openingBook.clear();
     testing::internal::CaptureStderr();
     EXPECT_TRUE(loadOpeningBook(DEFAULT_BOOK));
+    // Nothing but the two loading lines: no refused entry, no dropped right.
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.find("ERROR"), std::string::npos) << err.substr(0, 2000);
+    EXPECT_EQ(err, "loading opening book " + DEFAULT_BOOK + "...\nfinished loading opening book " + DEFAULT_BOOK + "\n")
+        << err.substr(0, 2000);
 
     // The test the lookup applies before it plays a book move, on every entry.
     std::ifstream in(DEFAULT_BOOK);

@@ -233,7 +233,7 @@ TEST(MoveProcess, CastlingMovesTheRookAndClearsTheRights) {
     }
 }
 
-TEST(MoveProcess, RightsFollowRookAndKingMovesButNotRookCaptures) {
+TEST(MoveProcess, RightsFollowRookAndKingMovesAndRooksTakenOnTheirCorners) {
     const struct {
         const char* fen;
         const char *from, *to;
@@ -245,9 +245,14 @@ TEST(MoveProcess, RightsFollowRookAndKingMovesButNotRookCaptures) {
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8", "a5", {true, true, true, false}},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8", "h5", {true, true, false, true}},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8", "d8", {true, true, false, false}},
-        // Taking a rook on its corner leaves the right alone.
-        {"r3k2r/8/8/8/8/8/1B6/R3K2R w KQkq - 0 1", "b2", "h8", {true, true, true, true}},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a8", {true, false, true, true}},
+        // A rook taken on its corner takes that corner's right with it.
+        {"r3k2r/8/8/8/8/8/1B6/R3K2R w KQkq - 0 1", "b2", "h8", {true, true, false, true}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1", "a8", {true, false, true, false}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "h8", "h1", {false, true, false, true}},
+        {"r3k2r/6b1/8/8/8/8/8/R3K2R b KQkq - 0 1", "g7", "a1", {true, false, true, true}},
+        {"r3k2r/8/8/8/7R/8/8/4K3 w kq - 0 1", "h4", "h8", {false, false, false, true}},
+        // A rook taken off its corner leaves the rights alone.
+        {"r3k2r/8/8/8/3r4/8/8/R2QK2R w KQkq - 0 1", "d1", "d4", {true, true, true, true}},
     };
     for (const auto& c : cases) {
         std::unique_ptr<ChessBoard> b = loadBoard(c.fen);
@@ -295,9 +300,9 @@ TEST(MoveProcess, PromotionsToEveryPieceForBothColours) {
             if (c.capturedCode) {
                 EXPECT_EQ(*pieceBitboard(b.get(), c.capturedCode), 0u) << context;
             }
-            // A rook taken on its corner keeps the right.
-            EXPECT_EQ(b->blackCanCastleQueenside, before->blackCanCastleQueenside);
-            EXPECT_EQ(b->whiteCanCastleKingside, before->whiteCanCastleKingside);
+            // A rook taken on its corner takes that corner's right with it.
+            EXPECT_EQ(b->blackCanCastleQueenside, before->blackCanCastleQueenside && c.capturedCode == EMPTY);
+            EXPECT_EQ(b->whiteCanCastleKingside, before->whiteCanCastleKingside && c.capturedCode == EMPTY);
             expectConsistent(b.get(), loaded, context);
             unprocessMove(b.get(), m);
             EXPECT_EQ(b->boardContents[sq(c.from)], white ? WHITE_PAWN : BLACK_PAWN);

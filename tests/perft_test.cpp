@@ -82,6 +82,27 @@ TEST(Perft, ReferencePositionsMatchTheirCounts) {
     EXPECT_GT(total, getenv("ZORV_SANITIZED") ? 1000000u : 20000000u);
 }
 
+// A knight takes a rook on its corner, another rook takes the knight there:
+// the right went with the first rook, so the king may not castle with the
+// second (and the same for black, and on the queen's side).
+TEST(Perft, ARookTakenOnItsCornerTakesItsRightWithIt) {
+    const struct {
+        const char* fen;
+        u64 depthFour;
+    } cases[] = {
+        {"4k2r/7r/6N1/8/8/8/8/4K3 w k - 0 1", 45223},
+        {"4k3/8/8/8/8/6n1/7R/4K2R b K - 0 1", 45223},
+        {"r3k3/r7/1N6/8/8/8/8/4K3 w q - 0 1", 50938},
+        {"4k3/8/8/8/8/1n6/R7/R3K3 b Q - 0 1", 50938},
+    };
+    PerftModule module("", 0, false, false);
+    for (const auto& c : cases) {
+        std::unique_ptr<ChessBoard> board = newChessBoard();
+        ASSERT_TRUE(loadBoardFromFEN(board.get(), c.fen)) << c.fen;
+        EXPECT_EQ(module.perft<false>(board.get(), 4, 4, false), c.depthFour) << c.fen;
+    }
+}
+
 // Depth 7 of the start position already passes 2^31 nodes.
 static_assert(std::is_same<decltype(std::declval<PerftModule&>().perft<false>(nullptr, 0, 0, false)), u64>::value,
               "perft counts are 64-bit");

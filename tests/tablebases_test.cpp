@@ -3,7 +3,10 @@
 // tables the search goes on as it always did.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -14,6 +17,7 @@
 #include "moveprocess.h"
 #include "searchlines.h"
 #include "tablebases.h"
+#include "tablefiles.h"
 #include "xboard.h"
 
 namespace {
@@ -174,6 +178,121 @@ TEST(Tablebases, NodesTakeTheVerdictThatTheFiftyMoveRuleLeaves) {
     EXPECT_GT(verdicts, 0);
     setUpTablebases("", DEFAULT_TABLEBASE_CACHE_MEGABYTES);
     EXPECT_EQ(tablebaseMen(), 0);
+}
+
+namespace {
+
+// A fresh folder holding copies of the named tables of Debian's set.
+std::string folderWithTables(std::initializer_list<const char*> names) {
+    std::string folder = makeTempDir();
+    for (const char* name : names)
+        std::filesystem::copy_file(DEBIAN_TABLES + "/" + name + TABLE_FILE_ENDING,
+                                   folder + "/" + name + TABLE_FILE_ENDING);
+    return folder;
+}
+
+void writeFile(const std::string& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+// Rook and king against king, a table the incomplete set below lacks.
+const std::string KRK = "8/8/8/8/8/2k5/8/K6R w - - 0 1";
+
+}  // namespace
+
+// A set without some tables: the library looks for a missing one again at
+// each probe, through the folder list it was given, which must still be
+// there (the sanitizer build sees it). Through each door that sets them.
+TEST(Tablebases, AProbeForAMissingTableOfAnIncompleteSetReadsNoFreedMemory) {
+    REQUIRE_TABLES();
+    std::string folder = folderWithTables({"kqk", "kpk"});
+    const std::string some = "tables of up to 3-man positions in " + folder;
+    EngineRun line = modernSearch({"--gtb-path", folder}, KRK, "go depth 4");
+    EXPECT_NE(line.err.find(some), std::string::npos) << line.err;
+    EngineRun option =
+        runEngine({"--gtb-path", ""},
+                  "uci\nsetoption name GaviotaTbPath value " + DEBIAN_TABLES + "\nsetoption name GaviotaTbPath value " +
+                      folder + "\nsetoption name Search value modern\nposition fen " + KRK + "\ngo depth 4\n");
+    EXPECT_NE(option.out.find(some), std::string::npos) << option.out;
+    EngineRun xboard =
+        runPacedEngine({"--gtb-path", "", "--search", "modern"}, "xboard\nprotover 2\noption GaviotaTbPath=" + folder +
+                                                                     "\nforce\nsetboard " + KRK + "\nsd 4\ngo\n");
+    EXPECT_NE(xboard.err.find(some), std::string::npos) << xboard.err;
+    for (const EngineRun* run : {&line, &option, &xboard}) {
+        EXPECT_EQ(run->status, 0) << run->err;
+        EXPECT_EQ(run->err.find("AddressSanitizer"), std::string::npos) << run->err;
+    }
+    EXPECT_NE(line.out.find("bestmove "), std::string::npos);
+    EXPECT_NE(option.out.find("bestmove "), std::string::npos);
+    EXPECT_NE(xboard.out.find("move "), std::string::npos) << xboard.out;
+}
+
+// The files Debian ships pass the check; a header changed anywhere the check
+// looks fails it.
+TEST(TableFiles, HeadersAreCheckedAgainstTheFormat) {
+    REQUIRE_TABLES();
+    for (const char* name : {"kbk", "knk", "kpk", "kqk", "krk"})
+        EXPECT_EQ(tableFileFault(DEBIAN_TABLES + "/" + name + TABLE_FILE_ENDING), "") << name;
+    std::string table = readFile(DEBIAN_TABLES + "/kqk.gtb.cp4");
+    const struct {
+        size_t at;
+        char byte;
+        const char* fault;
+    } changes[] = {
+        {9, 0x20, "not a table's block size"},       {17, 0x50, "not a table's last block"},
+        {36, 4, "not in the compression read"},      {32, 0x40, "not a table's block count"},
+        {32, 0x38, "not a table's block count"},     {49, 0x00, "its block offsets do not rise"},
+        {40, 0x3d, "its block offsets do not rise"},
+    };
+    for (const auto& change : changes) {
+        std::string header = table;
+        header[change.at] = change.byte;
+        EXPECT_EQ(tableHeaderFault(header, table.size()), change.fault) << change.at;
+    }
+    EXPECT_EQ(tableHeaderFault(table, table.size() + 1), "its blocks end at byte 9443 of 9444");
+    EXPECT_EQ(tableHeaderFault(table.substr(0, 50), table.size()), "the header is cut short");
+    EXPECT_EQ(tableHeaderFault(table.substr(0, 39), table.size()), "too short for a table");
+}
+
+// Damaged files are never given to the library: the folder that holds one
+// is passed over with the file named, and the other folders are read.
+TEST(Tablebases, FoldersWithDamagedTablesArePassedOverByName) {
+    REQUIRE_TABLES();
+    std::string table = readFile(DEBIAN_TABLES + "/kqk.gtb.cp4");
+    std::mt19937 random(4);
+    std::string noise(table.size(), '\0');
+    for (char& byte : noise) byte = (char)random();
+    const struct {
+        const char* kind;
+        std::string bytes;
+        const char* fault;
+    } cases[] = {
+        {"zero-filled", std::string(table.size(), '\0'), "not a table's block size"},
+        {"random", noise, "not a table's block size"},
+        {"truncated", table.substr(0, 5000), "its blocks end at byte 9443 of 5000"},
+        {"empty", "", "too short for a table"},
+        {"a folder", "", "not a regular file"},
+    };
+    std::string good = folderWithTables({"kqk", "krk"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string folder = folderWithTables({"krk"});
+        std::string file = folder + "/kqk.gtb.cp4";
+        if (std::string(c.kind) == "a folder") std::filesystem::create_directory(file);
+        else writeFile(file, c.bytes);
+        std::string passedOver = "; passed over the folder " + folder + " for " + file + ": " + c.fault;
+        EXPECT_EQ(setUpTablebases(folder, DEFAULT_TABLEBASE_CACHE_MEGABYTES),
+                  "tablebases: none found in " + folder + ", searching without them" + passedOver);
+        EXPECT_EQ(setUpTablebases(folder + ":" + good, DEFAULT_TABLEBASE_CACHE_MEGABYTES),
+                  "tablebases: some tables of up to 3-man positions in " + folder + ":" + good + ", cache 32 MB" +
+                      passedOver);
+        EngineRun run = modernSearch({"--gtb-path", folder}, "8/8/8/8/8/2k5/8/K6Q w - - 0 1", "go depth 4");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find(passedOver), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("bestmove "), std::string::npos);
+    }
+    setUpTablebases("", DEFAULT_TABLEBASE_CACHE_MEGABYTES);
 }
 
 #endif

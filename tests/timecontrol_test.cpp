@@ -31,8 +31,10 @@ TEST(TimeControl, PlansAShareOfTheClockKeepingAReserve) {
         {120, 1, 0, 4.75f, "two minutes plus one second"},
         {15, 0.5, 0, 0.875f, "fifteen seconds plus half a second"},
         {2, 1, 0, 0.5f, "increment above a quarter of a short clock"},
-        {0.1, 0, 0, 0.01f, "a tenth of a second: the shortest search"},
+        {0.6, 0, 0, 0.02f, "six tenths of a second: a short search"},
+        {0.25, 0, 0, 0, "a share below the shortest search: at once, not raised to it"},
         {0.012, 0, 0, 0, "too little for the shortest search: at once"},
+        {0.1, 0, 1, 0.08f, "the last move of a period may still search"},
         // Nothing to plan from, and absurd figures.
         {0, 0, 0, 0, "empty clock"},
         {0, 0, 40, 0, "empty clock, periods"},
@@ -48,8 +50,9 @@ TEST(TimeControl, PlansAShareOfTheClockKeepingAReserve) {
         EXPECT_FLOAT_EQ(planMoveSeconds(c.clock, c.increment, c.movesToGo, 0), c.expected) << c.why;
 }
 
-// The overhead of this move and of the moves still expected is kept back; an
-// increment repays the later ones. A clock that cannot pay them answers at once.
+// The overhead of this move and of the moves still expected (in sudden death
+// twice the thirty a game is assumed still to have) is kept back; an increment
+// repays the later ones. A clock that cannot pay them answers at once.
 TEST(TimeControl, KeepsBackTheMoveOverhead) {
     const double overhead = 0.03;
     struct Case {
@@ -57,18 +60,30 @@ TEST(TimeControl, KeepsBackTheMoveOverhead) {
         int movesToGo;
         float expected;
     } cases[] = {
-        {60, 0, 0, 1.99f},        {60, 0, 40, 1.47f},
-        {60, 0, 1, 58.97f},       {60, 0.1, 0, 2.074f},
-        {60, 0.1, 40, 1.57425f},  {60, 0.1, 1, 58.97f},
-        {1, 0, 0, 0.7f / 30},     {1, 0, 40, 0},
-        {1, 0, 1, 0.776f},        {1, 0.1, 0, 0.97f / 30 + 0.075f},
-        {1, 0.1, 40, 0.09925f},   {1, 0.1, 1, 0.776f},
-        {0.2, 0, 0, 0},           {0.2, 0, 40, 0},
-        {0.2, 0, 1, 0.136f},      {0.2, 0.1, 0, 0.0425f},
-        {0.2, 0.1, 40, 0.07925f}, {0.2, 0.1, 1, 0.136f},
-        {0.02, 0, 0, 0},          {0.02, 0.1, 0, 0},
-        {0.02, 0.1, 1, 0},        {0, 0, 0, 0},
-        {0, 0.1, 0, 0},           {0, 0.1, 40, 0},
+        {60, 0, 0, 1.94f},
+        {60, 0, 40, 1.47f},
+        {60, 0, 1, 58.97f},
+        {60, 0.1, 0, 2.074f},
+        {60, 0.1, 40, 1.57425f},
+        {60, 0.1, 1, 58.97f},
+        {1, 0, 0, 0},
+        {1, 0, 40, 0},
+        {1, 0, 1, 0.776f},
+        {1, 0.1, 0, 0.97f / 30 + 0.075f},
+        {1, 0.1, 40, 0.09925f},
+        {1, 0.1, 1, 0.776f},
+        {0.2, 0, 0, 0},
+        {0.2, 0, 40, 0},
+        {0.2, 0, 1, 0.136f},
+        {0.2, 0.1, 0, 0.0425f},
+        {0.2, 0.1, 40, 0.07925f},
+        {0.2, 0.1, 1, 0.136f},
+        {0.02, 0, 0, 0},
+        {0.02, 0.1, 0, 0},
+        {0.02, 0.1, 1, 0},
+        {0, 0, 0, 0},
+        {0, 0.1, 0, 0},
+        {0, 0.1, 40, 0},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(planMoveSeconds(c.clock, c.increment, c.movesToGo, overhead), c.expected)
@@ -147,4 +162,20 @@ TEST(TimeControl, ClockLagIsLearntFromTheReportsAfterTheMoves) {
     }
     EXPECT_DOUBLE_EQ(plannedOverhead(lag, 0.03), lag.seconds);
     EXPECT_DOUBLE_EQ(plannedOverhead(lag, 0.5), 0.5);
+}
+
+// A long sudden-death game on a crowded machine where every move costs the
+// interface 20 ms besides its thinking: 20 seconds last 180 moves, the last
+// ones answered at once (a reserve of ten moves' overhead lasted 117).
+TEST(TimeControl, ASuddenDeathClockOutlastsALongGame) {
+    const double overhead = 0.03, lag = 0.02;
+    double clock = 20;
+    int answeredAtOnce = 0;
+    for (int move = 1; move <= 180; move++) {
+        float plan = planMoveSeconds(clock, 0, 0, overhead);
+        answeredAtOnce += plan == 0;
+        clock -= plan + lag;
+        ASSERT_GT(clock, 0) << "move " << move;
+    }
+    EXPECT_GT(answeredAtOnce, 0);
 }

@@ -2,11 +2,21 @@
 // positions made from known weights, reading data lines, and zorv-tune.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "e2e.h"
 #include "tuner.h"
@@ -202,6 +212,49 @@ TEST(TunerData, ReportsOnlyTheFirstMalformedLines) {
     EXPECT_NE(reported.find("bad.txt: 5 more lines skipped\n"), std::string::npos) << reported;
 }
 
+// A line longer than the engine's bound is passed over and counted, and the
+// lines after it keep their numbers; a line that never ends ends the file.
+TEST(TunerData, PassesOverOverlongLines) {
+    std::string overlong(MAX_LINE_LENGTH + 10, 'x');
+    std::istringstream data("8/8/8/4k3/8/8/4K3/8 w - - 0 1 [1.0]\n" + overlong + "\n" + overlong +
+                            "\nnot a position\n8/8/8/4k3/8/8/4K3/8 w - - 0 1 [0.0]\n");
+    TuningSet set;
+    std::ostringstream messages;
+    LoadSummary summary = loadTuningData(data, "long.txt", set, messages);
+    EXPECT_EQ(summary.positions, 2);
+    EXPECT_EQ(summary.overlong, 2);
+    EXPECT_EQ(summary.skipped, 1);
+    EXPECT_EQ(messages.str().rfind("long.txt:4: ", 0), 0u) << messages.str();
+
+    EngineRun endless = runProgram(ZORV_TUNER, {"/dev/zero", "--out", makeTempDir() + "/w.cpp"});
+    EXPECT_EQ(endless.status, 1);
+    EXPECT_NE(endless.err.find("/dev/zero: a line longer than 65536 bytes that does not end; reading stopped\n"),
+              std::string::npos)
+        << endless.err;
+    EXPECT_NE(endless.err.find("zorv-tune: 1 lines longer than 65536 bytes passed over\n"), std::string::npos);
+}
+
+TEST(TunerWeights, ThoseBeyondTheRangeAreNamed) {
+    std::vector<TunedWeight> weights = tunedWeightsFrom(MODERN_WEIGHTS, MODERN_WEIGHT_COUNT);
+    EXPECT_EQ(weightOutOfRange(weights), "");
+    const struct {
+        int slot;
+        bool middlegame;
+        double value;
+        std::string named;
+    } cases[] = {
+        {0, true, MAX_TUNED_WEIGHT + 1, modernWeightName(0) + " middlegame 10001"},
+        {3, false, -MAX_TUNED_WEIGHT - 1, modernWeightName(3) + " endgame -10001"},
+        {5, true, std::numeric_limits<double>::quiet_NaN(), modernWeightName(5) + " middlegame nan"},
+        {7, false, MAX_TUNED_WEIGHT, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<TunedWeight> changed = weights;
+        (c.middlegame ? changed[c.slot].middlegame : changed[c.slot].endgame) = c.value;
+        EXPECT_EQ(weightOutOfRange(changed), c.named);
+    }
+}
+
 // A few thousand positions of the engine's own quick games, labelled with
 // their games' results: the real evaluation's trace must give its scores,
 // and the epochs must lower the error.
@@ -269,4 +322,73 @@ TEST(TunerProgram, RefusesBadCommandsAndFiles) {
     EngineRun help = runProgram(ZORV_TUNER, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: zorv-tune DATA ... --out FILE [options]\n", 0), 0u) << help.out;
+}
+
+namespace {
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// The output goes through a fresh file beside it: a file of the user's that
+// has the old temporary name is neither emptied nor removed, whether it is
+// data or not, and nothing else is left beside the weights.
+TEST(TunerProgram, TheTemporaryFileIsFreshAndNeverLeftBehind) {
+    std::string dir = makeTempDir();
+    std::string sample = readFile(testDataPath("tuning-sample.epd"));
+    std::ofstream(dir + "/weights.cpp.tmp") << sample;
+    std::ofstream(dir + "/weights.cpp.XXXXXX") << "mine\n";
+    EngineRun run = runProgram(ZORV_TUNER, {dir + "/weights.cpp.tmp", "--out", dir + "/weights.cpp", "--epochs", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(dir + "/weights.cpp.tmp"), sample);
+    EXPECT_EQ(readFile(dir + "/weights.cpp.XXXXXX"), "mine\n");
+    EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"weights.cpp", "weights.cpp.XXXXXX", "weights.cpp.tmp"}));
+    mode_t mask = umask(0);
+    umask(mask);
+    struct stat status;
+    ASSERT_EQ(stat((dir + "/weights.cpp").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+
+    // Wild weights are refused by name, and nothing is written.
+    std::string wildDir = makeTempDir();
+    EngineRun wild = runProgram(
+        ZORV_TUNER, {dir + "/weights.cpp.tmp", "--out", wildDir + "/weights.cpp", "--epochs", "3", "--rate", "1e9"});
+    EXPECT_EQ(wild.status, 3);
+    EXPECT_NE(wild.err.find("zorv-tune: the weight "), std::string::npos) << wild.err;
+    EXPECT_NE(wild.err.find(" lies beyond 10000 centipawns either way; nothing written"), std::string::npos);
+    EXPECT_EQ(filesIn(wildDir), std::vector<std::string>{});
+}
+
+// An interrupted run takes its temporary file with it and dies by the signal.
+TEST(TunerProgram, AnInterruptRemovesTheTemporaryFile) {
+    std::string dir = makeTempDir();
+    std::string data = testDataPath("tuning-sample.epd");
+    std::string out = dir + "/weights.cpp";
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        std::vector<std::string> args{ZORV_TUNER, data, "--out", out, "--epochs", "1000000"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(&arg[0]);
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        pid_t child;
+        ASSERT_EQ(posix_spawn(&child, ZORV_TUNER, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        auto started = std::chrono::steady_clock::now();
+        while (filesIn(dir).empty() && std::chrono::steady_clock::now() - started < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(filesIn(dir).size(), 1u);
+        kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(filesIn(dir), std::vector<std::string>{});
+    }
 }

@@ -126,6 +126,22 @@ TEST(UciSession, HandshakeAndReadiness) {
     EXPECT_EQ(run.status, 0);
 }
 
+// "bench [depth]" is the command line's bench: the same count at the same
+// depth, the session held until it ends; anything more is refused by name.
+TEST(UciSession, BenchTakesADepthAndHoldsTheSession) {
+    EngineRun run = uci("bench 1 2\nbench deep\nbench 0\nbench 2\nisready\nquit\n");
+    const std::string refused = "info string bench takes a depth from 1 to 64\n";
+    ASSERT_EQ(run.out.rfind(HANDSHAKE + refused + refused + refused, 0), 0u) << run.out;
+    std::vector<std::string> rest = lines(run.out.substr(HANDSHAKE.size() + 3 * refused.size()));
+    ASSERT_EQ(rest.size(), 2u) << run.out;
+    EXPECT_TRUE(std::regex_match(rest[0], std::regex("[0-9]+ nodes [0-9]+ nps"))) << rest[0];
+    EXPECT_EQ(rest[1], "readyok");
+    EngineRun commandLine = runEngine({"bench", "2"});
+    std::vector<std::string> answer = lines(commandLine.out);
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(splitWords(answer.back())[0], splitWords(rest[0])[0]);
+}
+
 TEST(UciSession, OnlyAFirstUciCommandOpensUci) {
     EngineRun run = runEngine({"--random", "5"}, "xboard\nuci\nquit\n");
     EXPECT_EQ(run.out, "\ndidn't understand uci\n");
@@ -490,6 +506,22 @@ const char* const SEARCHES[] = {"classic", "modern"};
 EngineRun uciSearch(const std::string& commands) { return uciSession({{commands, "bestmove"}}); }
 
 }  // namespace
+
+// After Nxh8 Rxh8 the rook on h8 is not the one the right belonged to: the
+// castle is refused as a move, and neither search plays it.
+TEST(UciSession, NoCastleWithARookThatReplacedTheTakenOne) {
+    const std::string position = "position fen 4k2r/7r/6N1/8/8/8/8/4K3 w k - 0 1 moves g6h8 h7h8 e1d1";
+    EngineRun refused = uci(position + " e8g8\n");
+    EXPECT_EQ(linesStartingWith(refused.out, "info string "),
+              std::vector<std::string>{"info string illegal move e8g8, the position is the one before it"});
+    for (const char* search : SEARCHES) {
+        EngineRun run = uci(std::string("setoption name Search value ") + search + "\n" + position + "\ngo depth 6\n");
+        std::string best = checkSearchReport(run.out);
+        EXPECT_NE(best, "e8g8") << search;
+        std::unique_ptr<ChessBoard> board = loadBoard("4k2r/8/8/8/8/8/8/3K4 b - - 1 2");
+        EXPECT_TRUE(isLegalMove(board.get(), CoordStringToMove(board.get(), best))) << search << ": " << best;
+    }
+}
 
 // With MultiPV 3 every depth reports three lines of distinct, legal root
 // moves, and bestmove is the first line's move; a position with two legal

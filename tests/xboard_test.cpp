@@ -453,11 +453,11 @@ TEST(XboardTimeControl, MoveOverheadIsKeptBack) {
         const char* clock;
         const char* seconds;
     } cases[] = {
-        {{}, "", "time 100", "0.0233333"},
-        {{"--move-overhead", "0"}, "", "time 100", "0.0333333"},
-        {{}, "option Move Overhead=0\n", "time 100", "0.0333333"},
-        {{"--move-overhead", "0"}, "option Move Overhead=30\n", "time 100", "0.0233333"},
-        {{}, "", "time 20", "0"},
+        {{}, "", "time 300", "0.04"},
+        {{"--move-overhead", "0"}, "", "time 300", "0.1"},
+        {{}, "option Move Overhead=0\n", "time 300", "0.1"},
+        {{"--move-overhead", "0"}, "option Move Overhead=30\n", "time 300", "0.04"},
+        {{}, "", "time 100", "0"},
         {{}, "", "time -10", "0"},
     };
     for (const Case& c : cases) {
@@ -493,7 +493,7 @@ TEST(XboardTimeControl, MalformedLevelIsRefusedAndChangesNothing) {
         EngineRun run = session(std::string("new\nsd 2\nlevel 0 1 0\n") + level + "\ntime 6000\ngo\nquit\n");
         EXPECT_EQ(linesStartingWith(run.out, "didn't understand "),
                   std::vector<std::string>{std::string("didn't understand ") + level});
-        EXPECT_EQ(lastPlan(run), "searching for 1.99 seconds...") << level << ": the sudden death stays";
+        EXPECT_EQ(lastPlan(run), "searching for 1.94 seconds...") << level << ": the sudden death stays";
     }
 }
 

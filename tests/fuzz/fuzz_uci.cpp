@@ -6,11 +6,14 @@
 // increments and move times to a few milliseconds (figures of 0 or less are
 // kept, so the empty clock is played too), depth and node counts to a few.
 // "go infinite" and "go ponder" run until "stop" or the end of the input;
-// "bench" runs at depth 1.
+// "bench" runs at depth 1. So that the target runs many inputs a second, the
+// searches of most inputs are tiny: depth 1 (the first iteration alone) and a
+// node limit of 1; inputs whose length is a multiple of FULL_SEARCH_EVERY
+// search to the larger caps above.
 // The moves of every "pv" of an info line and the reply of
 // "bestmove ... ponder" are checked too; mate searches and MultiPV are cut
-// to a few moves and lines, and every third length of input starts with
-// three lines. Inputs of odd length are searched on two threads from the start, and the
+// to a few moves and lines, and every third length of input that searches
+// to the larger caps starts with three lines. Inputs of odd length are searched on two threads from the start, and the
 // Threads and Hash options are cut to a few threads and megabytes. Every
 // other pair of lengths starts with the modern search instead of the classic
 // one (the Search option switches between them too).
@@ -38,6 +41,9 @@ namespace {
 const long long MAX_MILLISECONDS = 5;
 const long long MAX_DEPTH = 3;
 const long long MAX_NODES = 20000;
+const long long TINY_DEPTH = 1;
+const long long TINY_NODES = 1;
+const size_t FULL_SEARCH_EVERY = 16;
 const long long MAX_THREADS = 4;
 const long long MAX_HASH_MEGABYTES = 16;
 const long long MAX_MATE_MOVES = 2;
@@ -53,11 +59,11 @@ bool readNumber(const std::string& text, long long& value) {
     return !text.empty() && errno == 0 && *end == '\0';
 }
 
-long long capFor(const std::string& word) {
+long long capFor(const std::string& word, bool tiny) {
     if (word == "wtime" || word == "btime" || word == "winc" || word == "binc" || word == "movetime")
         return MAX_MILLISECONDS;
-    if (word == "depth") return MAX_DEPTH;
-    if (word == "nodes") return MAX_NODES;
+    if (word == "depth") return tiny ? TINY_DEPTH : MAX_DEPTH;
+    if (word == "nodes") return tiny ? TINY_NODES : MAX_NODES;
     if (word == "mate") return MAX_MATE_MOVES;
     return 0;  // not capped
 }
@@ -82,17 +88,19 @@ std::string withOptionCut(const std::vector<std::string>& words, const std::stri
     return "setoption name " + words[2] + " value " + std::to_string(cap);
 }
 
-// A "go" command with its figures cut, everything else in it kept.
-std::string withFiguresCut(const std::vector<std::string>& words) {
+// A "go" command with its figures cut, everything else in it kept; a tiny
+// search also gets the tiny depth and node limit when it names none.
+std::string withFiguresCut(const std::vector<std::string>& words, bool tiny) {
     std::string cut = words[0];
     for (size_t i = 1; i < words.size(); i++) {
         cut += " " + words[i];
-        long long cap = capFor(words[i]), value;
+        long long cap = capFor(words[i], tiny), value;
         if (cap > 0 && i + 1 < words.size() && readNumber(words[i + 1], value)) {
             cut += " " + std::to_string(value > cap ? cap : value);
             i++;
         }
     }
+    if (tiny) cut += " depth " + std::to_string(TINY_DEPTH) + " nodes " + std::to_string(TINY_NODES);
     return cut;
 }
 
@@ -174,12 +182,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream raw(std::string(reinterpret_cast<const char*>(data), size));
     std::string session, line;
-    if (size % 3 == 0) session = "setoption name MultiPV value " + std::to_string(STARTING_LINES) + "\n";
+    bool tiny = size % FULL_SEARCH_EVERY != 0;
+    if (size % 3 == 0 && !tiny) session = "setoption name MultiPV value " + std::to_string(STARTING_LINES) + "\n";
     int goCommands = 0;
     while (std::getline(raw, line)) {
         std::vector<std::string> words = splitWords(line);
         goCommands += isGoCommand(words);
-        session += (isGoCommand(words)      ? withFiguresCut(words)
+        session += (isGoCommand(words)      ? withFiguresCut(words, tiny)
                     : isBenchCommand(words) ? std::string(SHALLOW_BENCH)
                                             : withOptionCut(words, line)) +
                    "\n";

@@ -1,7 +1,11 @@
 // A protocol session: the fuzz input is the interface's side of the
 // conversation. Every "move" the engine writes is checked against the
 // reference generator in the position it was sent from. The clock lines of
-// the input are replaced by a tiny clock, so that every search ends at once.
+// the input are replaced by a tiny clock, so that every search ends at once;
+// most sessions also search to depth 1 alone ("sd 1" first and after every
+// "new", which ends a depth limit, and every "sd" line cut to it), so that
+// the target runs many inputs a second: inputs
+// whose length is a multiple of FULL_SEARCH_EVERY keep their own depths.
 // Inputs of odd length start with the modern search instead of the classic
 // one (the Search option switches between them too).
 #include <cstdint>
@@ -48,6 +52,12 @@ bool isClockLine(const std::string& line) {
     return line.compare(0, 2, "st") == 0 || line.compare(0, 4, "time") == 0 || line.compare(0, 4, "otim") == 0;
 }
 
+const size_t FULL_SEARCH_EVERY = 16;
+const char* const TINY_DEPTH_LINE = "sd 1\n";
+
+bool isDepthLine(const std::string& line) { return line.compare(0, 2, "sd") == 0; }
+bool isNewGameLine(const std::string& line) { return line.compare(0, 3, "new") == 0; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -57,9 +67,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream raw(std::string(reinterpret_cast<const char*>(data), size));
-    std::string session = "time 2\notim 2\n", line;
-    while (std::getline(raw, line))
-        if (!isClockLine(line)) session += line + "\n";
+    bool tiny = size % FULL_SEARCH_EVERY != 0;
+    std::string session = std::string("time 2\notim 2\n") + (tiny ? TINY_DEPTH_LINE : ""), line;
+    while (std::getline(raw, line)) {
+        if (isClockLine(line)) continue;
+        session += tiny && isDepthLine(line) ? std::string(TINY_DEPTH_LINE) : line + "\n";
+        if (tiny && isNewGameLine(line)) session += TINY_DEPTH_LINE;
+    }
     std::istringstream input(session);
     MoveCheckingBuffer output;
     output.original = std::cout.rdbuf(&output);
