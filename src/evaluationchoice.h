@@ -10,7 +10,7 @@
 enum class EvaluationKind { Handcrafted, Network };
 
 // The evaluation the modern search uses unless told otherwise.
-const EvaluationKind DEFAULT_EVALUATION = EvaluationKind::Handcrafted;
+const EvaluationKind DEFAULT_EVALUATION = EvaluationKind::Network;
 
 // The names of the evaluations, as the command line and the protocols give them.
 const char* const HANDCRAFTED_EVALUATION_NAME = "handcrafted";

@@ -22,7 +22,7 @@ const char* const USAGE =
     "  --search arg (=classic)  The search: classic (the default) or modern \n"
     "                           (stronger)\n"
     "  --evaluation arg         The modern search's evaluation: handcrafted or \n"
-    "                           network (default handcrafted)\n"
+    "                           network (default network)\n"
     "  --eval-file arg          The network's file (default: the net built into \n"
     "                           zorv)\n"
     "  --gtb-path arg           Folders of the Gaviota endgame tables, separated by \n"

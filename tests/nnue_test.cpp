@@ -469,7 +469,7 @@ TEST(NnueOptions, XboardOffersBothOptionsAndNamesARefusedFile) {
                                                      "\noption Evaluation=neural\noption Evaluation=network\n"
                                                      "option Search=modern\nnew\nsd 4\ngo\nquit\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("feature option=\"Evaluation -combo *handcrafted /// network\"\n"), std::string::npos);
+    EXPECT_NE(run.out.find("feature option=\"Evaluation -combo handcrafted /// *network\"\n"), std::string::npos);
     EXPECT_NE(run.out.find("feature option=\"EvalFile -file <default>\"\n"), std::string::npos);
     EXPECT_NE(run.out.find("tellusererror zorv could not use the net " + files.truncated + ": truncated"),
               std::string::npos)

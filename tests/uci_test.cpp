@@ -25,7 +25,7 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name Hash type spin default 32 min 1 max 65536\n"
                               "option name Threads type spin default 1 min 1 max 256\n"
                               "option name Search type combo default classic var classic var modern\n"
-                              "option name Evaluation type combo default handcrafted var handcrafted var network\n"
+                              "option name Evaluation type combo default network var handcrafted var network\n"
                               "option name EvalFile type string default <default>\n"
                               "option name MultiPV type spin default 1 min 1 max 256\n"
                               "option name Clear Hash type button\n"

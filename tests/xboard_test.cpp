@@ -23,7 +23,7 @@ namespace {
 const char* const FEATURES =
     "feature option=\"Move Overhead -spin 30 0 5000\"\n"
     "feature option=\"Search -combo *classic /// modern\"\n"
-    "feature option=\"Evaluation -combo *handcrafted /// network\"\n"
+    "feature option=\"Evaluation -combo handcrafted /// *network\"\n"
     "feature option=\"EvalFile -file <default>\"\n"
     "feature option=\"MultiPV -spin 1 1 256\"\n"
     "feature option=\"Skill Level -spin 20 0 20\"\n"
@@ -905,7 +905,7 @@ TEST(XboardStrength, OptionsAreTakenClampedAndReported) {
               "tellusererror zorv takes a UCI_Elo from 1270 to 2340, not 999; set to 1270\n"
               "feature option=\"Move Overhead -spin 30 0 5000\"\n"
               "feature option=\"Search -combo *classic /// modern\"\n"
-              "feature option=\"Evaluation -combo *handcrafted /// network\"\n"
+              "feature option=\"Evaluation -combo handcrafted /// *network\"\n"
               "feature option=\"EvalFile -file <default>\"\n"
               "feature option=\"MultiPV -spin 1 1 256\"\n"
               "feature option=\"Skill Level -spin 4 0 20\"\n"
