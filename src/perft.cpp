@@ -8,11 +8,12 @@
 #include "moveprocess.h"
 #include "searchclock.h"
 
-PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide)
+PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide, bool chess960)
     : fen(fen),
       depth(depth),
       verbose(verbose),
       divide(divide),
+      chess960(chess960),
       accepted(false),
       movegenTime(0),
       processTime(0),
@@ -30,7 +31,7 @@ static inline void timeStep(double& total, Step step) {
 
 void PerftModule::run() {
     std::unique_ptr<ChessBoard> board = newChessBoard();
-    accepted = loadPlayablePosition(board.get(), fen);
+    accepted = loadPlayablePosition(board.get(), fen, chess960);
     if (!accepted) return;
     std::cout << std::fixed << std::setprecision(4);
     for (int d = 0; d <= depth; d++) {

@@ -9,7 +9,8 @@
 
 class PerftModule : public Module {
 public:
-    PerftModule(std::string fen, int depth, bool verbose, bool divide);
+    // With `chess960`, the position is read and counted under Chess960 rules.
+    PerftModule(std::string fen, int depth, bool verbose, bool divide, bool chess960 = false);
     void run() override;
     // False when the FEN was refused: nothing was counted.
     bool positionAccepted() const { return accepted; }
@@ -22,6 +23,7 @@ private:
     int depth;
     bool verbose;
     bool divide;
+    bool chess960;
     bool accepted;
     double movegenTime;
     double processTime;

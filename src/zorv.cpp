@@ -107,6 +107,8 @@ static po::options_description buildOptions(PerftSettings& perft) {
     po::options_description shared("Shared Options", LINE_LENGTH, MIN_DESCRIPTION);
     shared.add_options()
         ("fen", po::value<std::string>(), "Specify FEN on command line")
+        ("chess960", "Chess960 rules for the FEN: castling fields in X-FEN or Shredder-FEN, castling written as "
+                     "the king taking its own rook")
         ("file", po::value<std::string>(), "Read EPD file for perft/tactics file");
     po::options_description tactics("Tactics Options", LINE_LENGTH, MIN_DESCRIPTION);
     tactics.add_options()
@@ -281,7 +283,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
     if (vm.count("perft")) {
         std::string fen = vm.count("fen") ? vm["fen"].as<std::string>() : START_POSITION;
         setupLogging("zorv.perft.log");
-        PerftModule module(fen, perft.depth, perft.verbose, perft.divide);
+        PerftModule module(fen, perft.depth, perft.verbose, perft.divide, vm.count("chess960") > 0);
         module.run();
         return module.positionAccepted() ? 0 : 1;
     }
