@@ -278,8 +278,7 @@ static std::string castlingFieldOf(ChessBoard* board) {
         bool white = k < 2, kingside = k % 2 == 0;
         if (!castlingRightOf(board, white, kingside)) continue;
         short rook = board->castlingRookSquare[k];
-        bool outermost = !board->chess960 ||
-                         outermostRook(board, white, kingside, kingOffsetOf(board, white)) == rook;
+        bool outermost = !board->chess960 || outermostRook(board, white, kingside, kingOffsetOf(board, white)) == rook;
         rights += outermost ? letters[k] : (char)((white ? 'A' : 'a') + rook % 8);
     }
     return rights;

@@ -33,7 +33,8 @@ bool MoveIsLegal(ChessBoard* board, Move move) {
     short sign = board->whiteToMove ? 1 : -1;
     short to = (short)moveTo(move);
     if (piece == CASTLING_KING)
-        return board->boardContents[moveFrom(move)] == sign * WHITE_KING && board->boardContents[to] == sign * WHITE_ROOK;
+        return board->boardContents[moveFrom(move)] == sign * WHITE_KING &&
+               board->boardContents[to] == sign * WHITE_ROOK;
     if (board->boardContents[moveFrom(move)] != sign * piece) return false;
     if (piece == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset)
         return board->boardContents[to] == EMPTY && board->boardContents[to + 8 * sign] == -sign * WHITE_PAWN;

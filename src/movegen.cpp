@@ -151,8 +151,7 @@ static Move* generateChess960Castling(ChessBoard* board, bool white, Move* out) 
         short kingTo = castledKingSquare(white, kingside), rookTo = castledRookSquare(white, kingside);
         u64 crossed = (rankSpan(king, kingTo) | rankSpan(rook, rookTo)) & ~(MASK[king] | MASK[rook]);
         if ((board->occupied & crossed) || board->boardContents[rook] != (white ? WHITE_ROOK : BLACK_ROOK)) continue;
-        if (noSquareAttacked(board, white, rankSpan(king, kingTo)))
-            *out++ = makeMoveWord(CASTLING_KING, king, rook);
+        if (noSquareAttacked(board, white, rankSpan(king, kingTo))) *out++ = makeMoveWord(CASTLING_KING, king, rook);
     }
     return out;
 }
@@ -237,7 +236,8 @@ Move* generateQuietQueenPromotions(ChessBoard* board, bool white, Move* out) {
 static bool wellFormed(Move move) {
     static const int LAST_FIELD_BITS = 22;
     int piece = movePiece(move), promotion = movePromotion(move);
-    if (piece == CASTLING_KING) return move > 0 && (move >> LAST_FIELD_BITS) == 0 && moveCaptured(move) == 0 && promotion == 0;
+    if (piece == CASTLING_KING)
+        return move > 0 && (move >> LAST_FIELD_BITS) == 0 && moveCaptured(move) == 0 && promotion == 0;
     return move > 0 && (move >> LAST_FIELD_BITS) == 0 && piece != 0 && moveCaptured(move) != 4 &&
            (promotion == 0 || promotion == KNIGHT || promotion >= BISHOP);
 }
@@ -264,7 +264,8 @@ static bool isPseudoLegalPawnMove(ChessBoard* board, Move move, bool white) {
 }
 
 static bool isCastling(Move move) {
-    return movePiece(move) == CASTLING_KING || (movePiece(move) == KING && std::abs(moveTo(move) - moveFrom(move)) == 2);
+    return movePiece(move) == CASTLING_KING ||
+           (movePiece(move) == KING && std::abs(moveTo(move) - moveFrom(move)) == 2);
 }
 
 static bool isPseudoLegalCastling(ChessBoard* board, Move move, bool white) {

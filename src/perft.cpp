@@ -97,5 +97,21 @@ u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide
     return total;
 }
 
+std::vector<PerftDivision> perftDivide(ChessBoard* board, int depth) {
+    PerftModule counter(boardToFEN(board), depth, false, false, board->chess960);
+    std::vector<PerftDivision> divisions;
+    Move moves[MAX_MOVES];
+    bool white = board->whiteToMove;
+    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
+    short king = white ? WHITE_KING : BLACK_KING;
+    for (Move* m = moves; m < end; m++) {
+        processMove(board, *m);
+        if (!isKingInCheck(board, king))
+            divisions.push_back({*m, depth == 1 ? 1 : counter.perft<false>(board, depth - 1, depth - 1, false)});
+        unprocessMove(board, *m);
+    }
+    return divisions;
+}
+
 template u64 PerftModule::perft<true>(ChessBoard*, int, int, bool);
 template u64 PerftModule::perft<false>(ChessBoard*, int, int, bool);

@@ -3,9 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "board.h"
 #include "zorv.h"
+
+// One root move of a perft count and the leaves below it.
+struct PerftDivision {
+    Move move;
+    u64 nodes;
+};
+// The legal root moves in the order generated, each with its count to the depth.
+std::vector<PerftDivision> perftDivide(ChessBoard* board, int depth);
 
 class PerftModule : public Module {
 public:

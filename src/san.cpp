@@ -97,7 +97,8 @@ bool matches(const SanPattern& pattern, Move move) {
     bool chess960Castling = movePiece(move) == CASTLING_KING;
     int piece = chess960Castling ? WHITE_KING : movePiece(move);
     if (pattern.piece != 0 && piece != pattern.piece) return false;
-    if (pattern.castleSide != 0) return chess960Castling ? (to > from) == (pattern.castleSide > 0) : to - from == 2 * pattern.castleSide;
+    if (pattern.castleSide != 0)
+        return chess960Castling ? (to > from) == (pattern.castleSide > 0) : to - from == 2 * pattern.castleSide;
     // A Chess960 castling is named as such, or as the king taking its own rook (e1h1).
     if (chess960Castling) return to == pattern.to && pattern.fromFile == from % 8 && pattern.fromRow == from / 8;
     if (to != pattern.to || movePromotion(move) != pattern.promotion) return false;
