@@ -21,6 +21,7 @@
 #include "tablebases.h"
 #include "timecontrol.h"
 #include "transpositiontable.h"
+#include "winrate.h"
 #include "xboard.h"
 
 namespace {
@@ -494,7 +495,11 @@ void UciModule::commandGo(const std::vector<std::string>& words) {
     // The book knows no limits on the root's moves, and analysis wants the search.
     bool bookAllowed = ownBook && !analyseMode && limits.searchMoves.empty() && limits.mate == 0;
     Move move = firstLegalMove(board.get()) != 0 ? searchForMove(limits, bookAllowed) : 0;
-    if (move == 0) send(std::string("info depth 0 score ") + (sideToMoveInCheck(board.get()) ? "mate 0" : "cp 0"));
+    if (move == 0) {
+        bool mated = sideToMoveInCheck(board.get());
+        std::string wdl = showWdl ? (mated ? " wdl 0 0 1000" : " wdl 0 1000 0") : "";
+        send(std::string("info depth 0 score ") + (mated ? "mate 0" : "cp 0") + wdl);
+    }
     if (waitsForStop && !stopRequested && !quitRequested) waitForStop();
     if (move == 0) {
         send(std::string("bestmove ") + NULL_MOVE_TEXT);
@@ -732,6 +737,10 @@ void UciModule::sendIteration(const IterationReport& report) {
     info << "info depth " << report.depth << " seldepth " << std::max(report.depth, report.stats.maxQuiescentPly);
     if (lines > 1) info << " multipv " << report.lineNumber;
     info << " score " << scoreText(report.score);
+    if (showWdl) {
+        WinDrawLoss chances = winDrawLossOf(report.score, wdlMaterial(board.get()));
+        info << " wdl " << chances.win << " " << chances.draw << " " << chances.loss;
+    }
     if (!exact) info << (report.bound == ScoreBound::Lower ? " lowerbound" : " upperbound");
     info << " time " << milliseconds << " nodes " << report.stats.nodes << " nps " << nodesPerSecond << " hashfull "
          << hashFullPermille();
