@@ -141,8 +141,8 @@ static bool castlingFieldError(const std::string& field, bool chess960) {
 
 // One letter of the castling field: K, Q, k or q (the outermost rook of the
 // wing), or with Chess960 rules a rook's file (A-H for White, a-h for Black),
-// which says the wing by its side of the king. A right whose king or rook is
-// missing is set on a rook square of -1, to be dropped.
+// which says the wing by its side of the king. A right without its rook gets
+// the rook square -1, to be dropped.
 static bool readCastlingLetter(ChessBoard* board, char c, bool chess960, bool& kingside, short& rook) {
     bool white = c >= 'A' && c <= 'Z';
     char lower = white ? (char)(c - 'A' + 'a') : c;
@@ -156,7 +156,9 @@ static bool readCastlingLetter(ChessBoard* board, char c, bool chess960, bool& k
         return true;
     }
     rook = (short)(backRankStart(white) + (lower - 'a'));
-    kingside = king < 0 || rook > king;
+    // Without its king on the first rank the right is dropped; its wing then
+    // goes by the file alone.
+    kingside = king < 0 ? lower >= 'e' : rook > king;
     return true;
 }
 
