@@ -241,6 +241,10 @@ static bool checkCounters(std::istringstream& rest) {
 
 bool loadBoardFromFEN(ChessBoard* board, std::string fen, bool chess960) {
     ancientSwitch = !ancientSwitch;
+    return readBoardFromFEN(board, fen, chess960);
+}
+
+bool readBoardFromFEN(ChessBoard* board, const std::string& fen, bool chess960) {
     initialize_board(board);
     board->chess960 = chess960;
     size_t i = 0;

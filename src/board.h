@@ -174,6 +174,9 @@ const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR 
 // field may be X-FEN (KQkq for the outermost rook, a file letter for another)
 // or Shredder-FEN (the rooks' file letters).
 bool loadBoardFromFEN(ChessBoard* board, std::string fen, bool chess960 = false);
+// The same without flipping the classic table's generation flag, which only
+// the thread that owns that table may do.
+bool readBoardFromFEN(ChessBoard* board, const std::string& fen, bool chess960);
 std::string board_to_string(ChessBoard* board);
 void board_to_string_internal(ChessBoard* board, std::string& diagram, std::string& fen);
 std::string boardToFEN(ChessBoard* board);
