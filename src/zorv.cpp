@@ -221,12 +221,13 @@ static int runTactics(const po::variables_map& vm, const po::options_description
     SearchKind search = chosenSearch(vm);
     EvaluationChoice evaluation = chosenEvaluation(vm);
     const NnueNet* network = searchNetwork(evaluation);
+    bool chess960 = vm.count("chess960") > 0;
     if (vm.count("file")) {
-        TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads, search, network);
+        TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads, search, network, chess960);
         module.run();
     } else if (vm.count("fen")) {
         TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout, threads, search,
-                             network);
+                             network, chess960);
         module.run();
         if (!module.positionAccepted()) return 1;
     } else {
