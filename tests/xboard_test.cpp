@@ -932,7 +932,8 @@ TEST(XboardStrength, OptionsAreTakenClampedAndReported) {
               "feature option=\"UCI_Elo -spin 1270 1270 2340\"\n"
               "feature option=\"GaviotaTbPath -path \"\n"
               "feature option=\"GaviotaTbCache -spin 32 1 1024\"\n"
-              "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 exclude=1 sigint=0 sigterm=0 done=1 \n");
+              "feature myname=\"zorv 0.1.0\" setboard=1 variants=\"normal,fischerandom\" ping=1 memory=1 smp=1 "
+              "exclude=1 sigint=0 sigterm=0 done=1 \n");
 }
 
 // The engine plays both sides of a game at a level, pondering between its
