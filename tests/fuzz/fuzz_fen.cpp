@@ -1,8 +1,9 @@
 // FEN text into the loader; for every playable position, the legal moves of
 // the position and of each position one move on are compared with the
 // reference generator (a perft to depth 2 that checks every node). The same
-// text is read under Chess960 rules too: its FEN reads back to itself, and
-// every move made and unmade leaves the position as it was.
+// text is read under Chess960 rules too: both generators agree on its moves,
+// its FEN reads back to itself, and every move made and unmade leaves the
+// position as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,7 @@ static void checkChess960(const std::string& fen) {
     loadBoardFromFEN(before.get(), fen, true);
     std::string written = boardToFEN(board.get());
     if (!loadBoardFromFEN(again.get(), written, true) || boardToFEN(again.get()) != written) abort();
+    checkMovesAgree(board.get());
     Move moves[MAX_MOVES];
     bool white = board->whiteToMove;
     Move* end = generateNonCaptures(board.get(), white, generateCaptures(board.get(), white, moves));
