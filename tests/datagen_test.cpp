@@ -96,8 +96,8 @@ TEST(Datagen, Chess960OpeningsStartFromShuffledArrays) {
     for (DatagenOpenings openings : {DatagenOpenings::Chess960, DatagenOpenings::DoubleChess960}) {
         int shuffled = 0;
         for (int index : {0, 1, 2}) {
-            DatagenGame game = playDatagenGame(11, index, 1, table, DatagenFormat::Text, openings);
-            EXPECT_EQ(playDatagenGame(11, index, 1, table, DatagenFormat::Text, openings).output, game.output);
+            DatagenGame game = playDatagenGame(11, index, 1, table, DatagenFormat::Text, nullptr, openings);
+            EXPECT_EQ(playDatagenGame(11, index, 1, table, DatagenFormat::Text, nullptr, openings).output, game.output);
             for (const std::string& line : linesOf(game.output)) {
                 std::string fen, result;
                 splitLine(line, fen, result);
