@@ -31,6 +31,9 @@ static_assert(offsetof(ChessBoard, occupied90R) == offsetof(ChessBoard, occupied
 static_assert(offsetof(ChessBoard, blackKingOffset) == offsetof(ChessBoard, whiteKingOffset) + sizeof(short),
               "SavedPosition copies the two king squares together");
 
+// The corners the rights of standard chess belong to, in the order of the rights.
+static const short STANDARD_CASTLING_ROOKS[4] = {63, 56, 7, 0};
+
 std::unique_ptr<ChessBoard> newChessBoard() { return std::unique_ptr<ChessBoard>(new ChessBoard()); }
 
 bool initialize_board(ChessBoard* board) {
@@ -58,6 +61,8 @@ bool initialize_board(ChessBoard* board) {
     for (MiscBoardInfo& info : board->miscInfoHistory) info = MiscBoardInfo{false, false, false, false, -1, 1};
     memset(board->sortedMoves, 0, sizeof(board->sortedMoves));
     memset(board->sortedMovePriorities, 0, sizeof(board->sortedMovePriorities));
+    board->chess960 = false;
+    memcpy(board->castlingRookSquare, STANDARD_CASTLING_ROOKS, sizeof(board->castlingRookSquare));
     return true;
 }
 
@@ -109,41 +114,95 @@ static bool placePieces(ChessBoard* board, const std::string& fen, size_t& i) {
     return true;
 }
 
-// The castling field: "-", or each of K, Q, k and q at most once.
-static bool readCastlingField(ChessBoard* board, const std::string& field) {
+static short backRankStart(bool white) { return white ? 56 : 0; }
+
+// The king of a colour when it stands on its first rank, else -1.
+static short kingOnBackRank(ChessBoard* board, bool white) {
+    short base = backRankStart(white);
+    for (short s = base; s < base + 8; s++)
+        if (board->boardContents[s] == (white ? WHITE_KING : BLACK_KING)) return s;
+    return -1;
+}
+
+// The outermost rook of a colour on one wing of its king's first rank, else -1.
+static short outermostRook(ChessBoard* board, bool white, bool kingside, short king) {
+    short base = backRankStart(white), rook = white ? WHITE_ROOK : BLACK_ROOK;
+    short end = kingside ? base + 7 : base, step = kingside ? -1 : 1;
+    for (short s = end; s != king; s += step)
+        if (board->boardContents[s] == rook) return s;
+    return -1;
+}
+
+static bool castlingFieldError(const std::string& field, bool chess960) {
+    if (!chess960) return fenError("error in FEN -- castling field " + field + " is not - or letters of KQkq");
+    return fenError("error in FEN -- castling field " + field +
+                    " is not - or letters of KQkq and of the rooks' files (A-H, a-h)");
+}
+
+// One letter of the castling field: K, Q, k or q (the outermost rook of the
+// wing), or with Chess960 rules a rook's file (A-H for White, a-h for Black),
+// which says the wing by its side of the king. A right without its rook gets
+// the rook square -1, to be dropped.
+static bool readCastlingLetter(ChessBoard* board, char c, bool chess960, bool& kingside, short& rook) {
+    bool white = c >= 'A' && c <= 'Z';
+    char lower = white ? (char)(c - 'A' + 'a') : c;
+    bool named = lower == 'k' || lower == 'q';
+    if (!named && !(chess960 && lower >= 'a' && lower <= 'h')) return false;
+    short king = kingOnBackRank(board, white);
+    if (named) {
+        kingside = lower == 'k';
+        rook = !chess960 || king < 0 ? STANDARD_CASTLING_ROOKS[(white ? 0 : 2) + (kingside ? 0 : 1)]
+                                     : outermostRook(board, white, kingside, king);
+        return true;
+    }
+    rook = (short)(backRankStart(white) + (lower - 'a'));
+    // Without its king on the first rank the right is dropped; its wing then
+    // goes by the file alone.
+    kingside = king < 0 ? lower >= 'e' : rook > king;
+    return true;
+}
+
+// The castling field: "-", or at most one letter for each right.
+static bool readCastlingField(ChessBoard* board, const std::string& field, bool chess960) {
     if (field == "-") return true;
-    bool* flags[4] = {&board->whiteCanCastleKingside, &board->whiteCanCastleQueenside, &board->blackCanCastleKingside,
-                      &board->blackCanCastleQueenside};
-    const std::string letters = "KQkq";
     for (char c : field) {
-        size_t k = letters.find(c);
-        if (k == std::string::npos || *flags[k])
-            return fenError("error in FEN -- castling field " + field + " is not - or letters of KQkq");
-        *flags[k] = true;
+        bool kingside;
+        short rook;
+        if (!readCastlingLetter(board, c, chess960, kingside, rook)) return castlingFieldError(field, chess960);
+        bool white = c >= 'A' && c <= 'Z';
+        bool& right = castlingRightOf(board, white, kingside);
+        if (right) return castlingFieldError(field, chess960);
+        right = true;
+        castlingRookSquareOf(board, white, kingside) = rook;
     }
     return !field.empty() || fenError("error in FEN -- castling field is empty");
 }
 
 // A castling right needs the king on its home square and the rook in its
-// corner; any other right is one no game can have, and is dropped.
+// corner (with Chess960 rules: the king on its first rank and the rook on
+// its square, on the right's side of the king); any other right is one no
+// game can have, and is dropped.
 static void dropImpossibleCastlingRights(ChessBoard* board) {
-    struct Right {
-        bool ChessBoard::*flag;
-        char letter;
-        short king, rook, kingCode, rookCode;
-    };
-    static const Right rights[4] = {
-        {&ChessBoard::whiteCanCastleKingside, 'K', 60, 63, WHITE_KING, WHITE_ROOK},
-        {&ChessBoard::whiteCanCastleQueenside, 'Q', 60, 56, WHITE_KING, WHITE_ROOK},
-        {&ChessBoard::blackCanCastleKingside, 'k', 4, 7, BLACK_KING, BLACK_ROOK},
-        {&ChessBoard::blackCanCastleQueenside, 'q', 4, 0, BLACK_KING, BLACK_ROOK},
-    };
-    for (const Right& r : rights) {
-        if (!(board->*r.flag)) continue;
-        if (board->boardContents[r.king] == r.kingCode && board->boardContents[r.rook] == r.rookCode) continue;
-        board->*r.flag = false;
-        std::cerr << "FEN castling right " << r.letter << " needs the king on " << offset_to_string(r.king)
-                  << " and the rook on " << offset_to_string(r.rook) << "; dropped" << std::endl;
+    static const char letters[4] = {'K', 'Q', 'k', 'q'};
+    for (int k = 0; k < 4; k++) {
+        bool white = k < 2, kingside = k % 2 == 0;
+        bool& right = castlingRightOf(board, white, kingside);
+        if (!right) continue;
+        short king = board->chess960 ? kingOnBackRank(board, white) : (short)(white ? 60 : 4);
+        short rook = board->castlingRookSquare[k];
+        bool rookOnItsWing = rook >= 0 && king >= 0 && (rook > king) == kingside;
+        if (king >= 0 && board->boardContents[king] == (white ? WHITE_KING : BLACK_KING) && rookOnItsWing &&
+            board->boardContents[rook] == (white ? WHITE_ROOK : BLACK_ROOK))
+            continue;
+        right = false;
+        board->castlingRookSquare[k] = STANDARD_CASTLING_ROOKS[k];
+        if (!board->chess960) {
+            std::cerr << "FEN castling right " << letters[k] << " needs the king on " << offset_to_string(king)
+                      << " and the rook on " << offset_to_string(rook) << "; dropped" << std::endl;
+        } else {
+            std::cerr << "FEN castling right " << letters[k] << " needs the king on its first rank and a rook on its "
+                      << (kingside ? "kingside" : "queenside") << "; dropped" << std::endl;
+        }
     }
 }
 
@@ -180,9 +239,14 @@ static bool checkCounters(std::istringstream& rest) {
     return true;
 }
 
-bool loadBoardFromFEN(ChessBoard* board, std::string fen) {
+bool loadBoardFromFEN(ChessBoard* board, std::string fen, bool chess960) {
     ancientSwitch = !ancientSwitch;
+    return readBoardFromFEN(board, fen, chess960);
+}
+
+bool readBoardFromFEN(ChessBoard* board, const std::string& fen, bool chess960) {
     initialize_board(board);
+    board->chess960 = chess960;
     size_t i = 0;
     if (!placePieces(board, fen, i)) return false;
     i++;
@@ -201,13 +265,29 @@ bool loadBoardFromFEN(ChessBoard* board, std::string fen) {
     std::istringstream rest(fen.substr(i + 1));
     std::string castling, enPassant;
     if (!(rest >> castling >> enPassant)) return fenTruncated();
-    if (!readCastlingField(board, castling)) return false;
+    if (!readCastlingField(board, castling, chess960)) return false;
     if (!checkCounters(rest)) return false;
     dropImpossibleCastlingRights(board);
     board->enPassantOffset = enPassant == "-" ? (short)-1 : checkedEnPassantSquare(board, enPassant);
     initialize_bitboards(board);
     board->zobristKeyHistory[board->moveIndex] = board->zobristHashKey;
     return true;
+}
+
+// The rights in the order KQkq. With Chess960 rules the field is X-FEN: a
+// right whose rook is not the outermost one of its wing is written as the
+// rook's file letter.
+static std::string castlingFieldOf(ChessBoard* board) {
+    static const char letters[4] = {'K', 'Q', 'k', 'q'};
+    std::string rights;
+    for (int k = 0; k < 4; k++) {
+        bool white = k < 2, kingside = k % 2 == 0;
+        if (!castlingRightOf(board, white, kingside)) continue;
+        short rook = board->castlingRookSquare[k];
+        bool outermost = !board->chess960 || outermostRook(board, white, kingside, kingOffsetOf(board, white)) == rook;
+        rights += outermost ? letters[k] : (char)((white ? 'A' : 'a') + rook % 8);
+    }
+    return rights;
 }
 
 void board_to_string_internal(ChessBoard* board, std::string& diagram, std::string& fen) {
@@ -222,11 +302,7 @@ void board_to_string_internal(ChessBoard* board, std::string& diagram, std::stri
         if (row < 7) fen += "/";
     }
     fen += board->whiteToMove ? " w " : " b ";
-    std::string rights;
-    if (board->whiteCanCastleKingside) rights += "K";
-    if (board->whiteCanCastleQueenside) rights += "Q";
-    if (board->blackCanCastleKingside) rights += "k";
-    if (board->blackCanCastleQueenside) rights += "q";
+    std::string rights = castlingFieldOf(board);
     fen += rights.empty() ? "-" : rights;
     fen += " ";
     fen += board->enPassantOffset == -1 ? "-" : offset_to_string(board->enPassantOffset);
@@ -251,6 +327,8 @@ bool copy_board(ChessBoard* destination, ChessBoard* source) {
     destination->whiteCanCastleQueenside = source->whiteCanCastleQueenside;
     destination->blackCanCastleKingside = source->blackCanCastleKingside;
     destination->blackCanCastleQueenside = source->blackCanCastleQueenside;
+    destination->chess960 = source->chess960;
+    memcpy(destination->castlingRookSquare, source->castlingRookSquare, sizeof(source->castlingRookSquare));
     destination->whiteToMove = source->whiteToMove;
     destination->halfMoveClock = source->halfMoveClock;
     destination->fullMoveNumber = source->fullMoveNumber;
@@ -374,8 +452,8 @@ const char* unplayablePositionFault(ChessBoard* board) {
 
 bool isPlayablePosition(ChessBoard* board) { return unplayablePositionFault(board) == nullptr; }
 
-bool loadPlayablePosition(ChessBoard* board, const std::string& fen) {
-    if (!loadBoardFromFEN(board, fen)) return false;
+bool loadPlayablePosition(ChessBoard* board, const std::string& fen, bool chess960) {
+    if (!loadBoardFromFEN(board, fen, chess960)) return false;
     const char* fault = unplayablePositionFault(board);
     if (!fault) return true;
     std::cerr << "illegal position: " << fault << std::endl;

@@ -123,6 +123,13 @@ struct alignas(16) ChessBoard {
     // Entry k: the position before move k, for unmaking it.
     SavedPosition savedPositions[HISTORY_SIZE];
     EvalInformation evalInfo;
+    // Chess960 rules: castling moves are CASTLING_KING words, written as the
+    // king taking its own rook, and FEN castling fields may name rook files.
+    bool chess960;
+    // The square of the rook each castling right belongs to, in the order of
+    // the rights (white kingside, white queenside, black kingside, black
+    // queenside): the corners in standard chess.
+    short castlingRookSquare[4];
 };
 
 // One side's part of the position, chosen by colour. The references are
@@ -143,6 +150,18 @@ inline bool& inCheckOf(ChessBoard* board, bool white) { return white ? board->wh
 inline bool& hasCastledOf(ChessBoard* board, bool white) {
     return white ? board->whiteHasCastled : board->blackHasCastled;
 }
+// The right to castle on one wing, and the square of the rook it belongs to.
+inline bool& castlingRightOf(ChessBoard* board, bool white, bool kingside) {
+    if (white) return kingside ? board->whiteCanCastleKingside : board->whiteCanCastleQueenside;
+    return kingside ? board->blackCanCastleKingside : board->blackCanCastleQueenside;
+}
+inline short& castlingRookSquareOf(ChessBoard* board, bool white, bool kingside) {
+    return board->castlingRookSquare[(white ? 0 : 2) + (kingside ? 0 : 1)];
+}
+// Where the king and the rook stand after castling on a wing: the g- and
+// f-files, or the c- and d-files, of their own rank.
+inline short castledKingSquare(bool white, bool kingside) { return (short)((white ? 56 : 0) + (kingside ? 6 : 2)); }
+inline short castledRookSquare(bool white, bool kingside) { return (short)((white ? 56 : 0) + (kingside ? 5 : 3)); }
 
 // A zero-filled record on the heap, ready for loadBoardFromFEN.
 std::unique_ptr<ChessBoard> newChessBoard();
@@ -151,7 +170,13 @@ std::unique_ptr<ChessBoard> newChessBoard();
 bool initialize_board(ChessBoard* board);
 // The standard starting position.
 const char* const START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-bool loadBoardFromFEN(ChessBoard* board, std::string fen);
+// With `chess960`, the board is set up for Chess960 rules and the castling
+// field may be X-FEN (KQkq for the outermost rook, a file letter for another)
+// or Shredder-FEN (the rooks' file letters).
+bool loadBoardFromFEN(ChessBoard* board, std::string fen, bool chess960 = false);
+// The same without flipping the classic table's generation flag, which only
+// the thread that owns that table may do.
+bool readBoardFromFEN(ChessBoard* board, const std::string& fen, bool chess960);
 std::string board_to_string(ChessBoard* board);
 void board_to_string_internal(ChessBoard* board, std::string& diagram, std::string& fen);
 std::string boardToFEN(ChessBoard* board);
@@ -216,7 +241,7 @@ const char* unplayablePositionFault(ChessBoard* board);
 bool isPlayablePosition(ChessBoard* board);
 // loadBoardFromFEN, then the playability check; an unplayable position is
 // reported on standard error as "illegal position: " and its fault.
-bool loadPlayablePosition(ChessBoard* board, const std::string& fen);
+bool loadPlayablePosition(ChessBoard* board, const std::string& fen, bool chess960 = false);
 
 // Attacks and checks.
 u64 get_rank_attacks(ChessBoard* board, short square);

@@ -9,7 +9,9 @@
 typedef uint64_t u64;
 typedef int Move;
 
-// Piece codes: white positive, black negative, 0 empty. There is no piece 4.
+// Piece codes: white positive, black negative, 0 empty. There is no piece 4:
+// a move word with that code is a Chess960 castling, from the king's square
+// to its rook's.
 const short EMPTY = 0;
 const short WHITE_PAWN = 1;
 const short WHITE_KNIGHT = 2;
@@ -23,6 +25,7 @@ const short BLACK_KING = -3;
 const short BLACK_BISHOP = -5;
 const short BLACK_ROOK = -6;
 const short BLACK_QUEEN = -7;
+const short CASTLING_KING = 4;
 
 const Move NO_MOVE = -1;
 

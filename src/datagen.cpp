@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
@@ -192,6 +193,34 @@ void playBookMoves(ChessBoard* board, GameRandom& random) {
     }
 }
 
+// A back rank of Chess960 in FEN letters (upper case), from the a-file on:
+// the bishops on squares of both colours, the queen and the knights on
+// three of the squares left, and the king between the two rooks on the last
+// three.
+std::string chess960Array(GameRandom& random) {
+    const int FILES = 8;
+    std::string rank(FILES, ' ');
+    rank[2 * drawBelow(random, FILES / 2)] = 'B';
+    rank[2 * drawBelow(random, FILES / 2) + 1] = 'B';
+    for (char man : {'Q', 'N', 'N'}) {
+        std::vector<int> free;
+        for (int file = 0; file < FILES; file++)
+            if (rank[file] == ' ') free.push_back(file);
+        rank[free[drawBelow(random, free.size())]] = man;
+    }
+    const char* last = "RKR";
+    for (char& square : rank)
+        if (square == ' ') square = *last++;
+    return rank;
+}
+
+// The start position of two arrays, each side with both its castling rights.
+std::string chess960StartFen(const std::string& white, const std::string& black) {
+    std::string blackRank;
+    for (char man : black) blackRank += (char)std::tolower((unsigned char)man);
+    return blackRank + "/pppppppp/8/8/8/8/PPPPPPPP/" + white + " w KQkq - 0 1";
+}
+
 // A few random legal moves; false when the side to move has none left.
 bool playRandomMoves(ChessBoard* board, GameRandom& random) {
     int plies = MIN_RANDOM_PLIES + (int)drawBelow(random, MAX_RANDOM_PLIES - MIN_RANDOM_PLIES + 1);
@@ -322,21 +351,25 @@ void playGames(SharedRun& run) {
     for (int index = run.nextGame++; index < run.settings.games && !run.failed; index = run.nextGame++)
         handIn(run, index,
                playDatagenGame(run.settings.seed, index, run.settings.nodes, table, run.settings.format,
-                               run.settings.network));
+                               run.settings.network, run.settings.openings));
 }
 
 }  // namespace
 
 DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table, DatagenFormat format,
-                            const NnueNet* network) {
+                            const NnueNet* network, DatagenOpenings openings) {
     GameRandom random = gameRandom(seed, index);
     while (true) {
-        // A copy of the start position the tables were filled with: loading
-        // a FEN touches the classic table's generation flag, which no thread
-        // but the first may write.
         std::unique_ptr<ChessBoard> board = newChessBoard();
-        std::memcpy(static_cast<void*>(board.get()), &defaultStartingBoard, sizeof(ChessBoard));
-        playBookMoves(board.get(), random);
+        if (openings == DatagenOpenings::Standard) {
+            // A copy of the start position the tables were filled with.
+            std::memcpy(static_cast<void*>(board.get()), &defaultStartingBoard, sizeof(ChessBoard));
+            playBookMoves(board.get(), random);
+        } else {
+            std::string white = chess960Array(random);
+            std::string black = openings == DatagenOpenings::Chess960 ? white : chess960Array(random);
+            readBoardFromFEN(board.get(), chess960StartFen(white, black), true);
+        }
         GameResult outcome;
         if (!playRandomMoves(board.get(), random) || gameEnded(board.get(), outcome)) continue;
         table.clear();

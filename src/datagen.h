@@ -34,6 +34,13 @@ const int MAX_POSITIONS_PER_GAME = 20;
 const int MIN_BINARY_PLY = 16;
 
 enum class DatagenFormat { Text, Binary };
+// Where the games start: the standard array (with the book's moves), a
+// Chess960 array, or a double Chess960 one (each side's array drawn on its
+// own); the games are then played under Chess960 rules.
+enum class DatagenOpenings { Standard, Chess960, DoubleChess960 };
+const char* const DATAGEN_STANDARD_NAME = "standard";
+const char* const DATAGEN_CHESS960_NAME = "chess960";
+const char* const DATAGEN_DOUBLE_CHESS960_NAME = "double-chess960";
 const char* const DATAGEN_TEXT_NAME = "text";
 const char* const DATAGEN_BINARY_NAME = "binary";
 
@@ -47,6 +54,7 @@ struct DatagenSettings {
     DatagenFormat format = DatagenFormat::Text;
     // The net the searches evaluate with; null for the handcrafted evaluation.
     const NnueNet* network = nullptr;
+    DatagenOpenings openings = DatagenOpenings::Standard;
 };
 
 // What one game leaves: its lines or records, ready to write.
@@ -63,7 +71,8 @@ const int DATAGEN_TABLE_MEGABYTES = 16;
 // the evaluation of `network` (the handcrafted one for null), and gives it in
 // `format`. The same arguments give the same game.
 DatagenGame playDatagenGame(int seed, int index, int nodes, ModernTable& table,
-                            DatagenFormat format = DatagenFormat::Text, const NnueNet* network = nullptr);
+                            DatagenFormat format = DatagenFormat::Text, const NnueNet* network = nullptr,
+                            DatagenOpenings openings = DatagenOpenings::Standard);
 
 // Where a binary run of `seed` goes on in `fileName`: the number of the game
 // after the last one of that seed finished there, and the length the file is

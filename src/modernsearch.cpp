@@ -179,6 +179,7 @@ bool mayGiveCheck(ChessBoard* board, Move move) {
         case WHITE_ROOK: return (get_rook_attack_board(board, to) & MASK[king]) != 0;
         case WHITE_QUEEN: return (get_queen_attack_board(board, to) & MASK[king]) != 0;
         // Castling may check with the rook.
+        case CASTLING_KING: return true;
         default: return std::abs(to - from) == 2;
     }
 }

@@ -18,6 +18,7 @@ std::string MoveToString(Move move) {
     int captured = moveCaptured(move), promotion = movePromotion(move);
     if (piece == WHITE_KING && from - to == -2) return "O-O";
     if (piece == WHITE_KING && from - to == 2) return "O-O-O";
+    if (piece == CASTLING_KING) return to > from ? "O-O" : "O-O-O";
     std::string text;
     if (captured != 0) text = piece_to_notation_string(piece, from, true) + "x" + offset_to_string(to);
     else text = piece_to_notation_string(piece, to, false) + offset_to_string(to);
@@ -31,6 +32,9 @@ bool MoveIsLegal(ChessBoard* board, Move move) {
     short piece = (short)movePiece(move), captured = (short)moveCaptured(move);
     short sign = board->whiteToMove ? 1 : -1;
     short to = (short)moveTo(move);
+    if (piece == CASTLING_KING)
+        return board->boardContents[moveFrom(move)] == sign * WHITE_KING &&
+               board->boardContents[to] == sign * WHITE_ROOK;
     if (board->boardContents[moveFrom(move)] != sign * piece) return false;
     if (piece == WHITE_PAWN && captured == WHITE_PAWN && to == board->enPassantOffset)
         return board->boardContents[to] == EMPTY && board->boardContents[to + 8 * sign] == -sign * WHITE_PAWN;

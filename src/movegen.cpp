@@ -126,7 +126,38 @@ static bool squaresSafe(ChessBoard* board, bool white, std::initializer_list<sho
     return true;
 }
 
+// The squares of one rank from one square to another, both included.
+static u64 rankSpan(short a, short b) {
+    short low = std::min(a, b), high = std::max(a, b);
+    return ((2ULL << high) - 1) ^ ((1ULL << low) - 1);
+}
+
+static bool noSquareAttacked(ChessBoard* board, bool white, u64 squares) {
+    for (; squares; squares &= squares - 1)
+        if (isSquareAttackedBy(board, FirstOne(squares), !white)) return false;
+    return true;
+}
+
+// Castling under Chess960 rules: every square the king or the rook crosses
+// or lands on is empty but for the two of them, and no square the king
+// stands on, crosses or lands on is attacked. A rook that shields the king's
+// last square leaves it open: the test of the made move catches that.
+static Move* generateChess960Castling(ChessBoard* board, bool white, Move* out) {
+    short king = kingOffsetOf(board, white);
+    if (king < 0) return out;
+    for (bool kingside : {true, false}) {
+        if (!castlingRightOf(board, white, kingside)) continue;
+        short rook = castlingRookSquareOf(board, white, kingside);
+        short kingTo = castledKingSquare(white, kingside), rookTo = castledRookSquare(white, kingside);
+        u64 crossed = (rankSpan(king, kingTo) | rankSpan(rook, rookTo)) & ~(MASK[king] | MASK[rook]);
+        if ((board->occupied & crossed) || board->boardContents[rook] != (white ? WHITE_ROOK : BLACK_ROOK)) continue;
+        if (noSquareAttacked(board, white, rankSpan(king, kingTo))) *out++ = makeMoveWord(CASTLING_KING, king, rook);
+    }
+    return out;
+}
+
 static Move* generateCastling(ChessBoard* board, bool white, Move* out) {
+    if (board->chess960) return generateChess960Castling(board, white, out);
     if (white) {
         short king = board->whiteKingOffset;
         if (board->whiteCanCastleKingside && squaresEmpty(board, {61, 62}) && board->boardContents[63] == WHITE_ROOK &&
@@ -205,7 +236,9 @@ Move* generateQuietQueenPromotions(ChessBoard* board, bool white, Move* out) {
 static bool wellFormed(Move move) {
     static const int LAST_FIELD_BITS = 22;
     int piece = movePiece(move), promotion = movePromotion(move);
-    return move > 0 && (move >> LAST_FIELD_BITS) == 0 && piece != 0 && piece != 4 && moveCaptured(move) != 4 &&
+    if (piece == CASTLING_KING)
+        return move > 0 && (move >> LAST_FIELD_BITS) == 0 && moveCaptured(move) == 0 && promotion == 0;
+    return move > 0 && (move >> LAST_FIELD_BITS) == 0 && piece != 0 && moveCaptured(move) != 4 &&
            (promotion == 0 || promotion == KNIGHT || promotion >= BISHOP);
 }
 
@@ -230,7 +263,10 @@ static bool isPseudoLegalPawnMove(ChessBoard* board, Move move, bool white) {
     return to == from + 2 * forward && (MASK[from] & startRank) && board->boardContents[from + forward] == EMPTY;
 }
 
-static bool isCastling(Move move) { return movePiece(move) == KING && std::abs(moveTo(move) - moveFrom(move)) == 2; }
+static bool isCastling(Move move) {
+    return movePiece(move) == CASTLING_KING ||
+           (movePiece(move) == KING && std::abs(moveTo(move) - moveFrom(move)) == 2);
+}
 
 static bool isPseudoLegalCastling(ChessBoard* board, Move move, bool white) {
     Move castlings[2];
@@ -252,7 +288,8 @@ bool isPseudoLegalMove(ChessBoard* board, Move move) {
     bool white = board->whiteToMove;
     int type = movePiece(move);
     short from = (short)moveFrom(move), target = capturedMan(board, move, white);
-    if (board->boardContents[from] != (white ? type : -type)) return false;
+    int man = type == CASTLING_KING ? KING : type;
+    if (board->boardContents[from] != (white ? man : -man)) return false;
     if (isCastling(move))
         return moveCaptured(move) == 0 && movePromotion(move) == 0 && isPseudoLegalCastling(board, move, white);
     int captured = moveCaptured(move);

@@ -221,7 +221,7 @@ static void failSanity(ChessBoard* board, const std::string& message, Move move,
 
 void sanityCheckMove(ChessBoard* board, Move move) {
     short sign = board->whiteToMove ? 1 : -1;
-    short mover = sign * (short)movePiece(move);
+    short mover = sign * (short)(movePiece(move) == CASTLING_KING ? WHITE_KING : movePiece(move));
     short victim = -sign * (short)moveCaptured(move);
     short from = (short)moveFrom(move), to = (short)moveTo(move);
     if (board->boardContents[from] != mover)

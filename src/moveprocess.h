@@ -157,11 +157,11 @@ template <bool white>
 ALWAYS_INLINE void loseCastlingRights(ChessBoard* board, short type, short from, u64& key) {
     bool& kingside = white ? board->whiteCanCastleKingside : board->blackCanCastleKingside;
     bool& queenside = white ? board->whiteCanCastleQueenside : board->blackCanCastleQueenside;
-    if (kingside && (type == WHITE_KING || from == (white ? 63 : 7))) {
+    if (kingside && (type == WHITE_KING || from == castlingRookSquareOf(board, white, true))) {
         kingside = false;
         key ^= white ? zobristWhiteCanCastleKingside : zobristBlackCanCastleKingside;
     }
-    if (queenside && (type == WHITE_KING || from == (white ? 56 : 0))) {
+    if (queenside && (type == WHITE_KING || from == castlingRookSquareOf(board, white, false))) {
         queenside = false;
         key ^= white ? zobristWhiteCanCastleQueenside : zobristBlackCanCastleQueenside;
     }
@@ -173,11 +173,11 @@ template <bool owner>
 ALWAYS_INLINE void loseRightOfTakenRook(ChessBoard* board, short square, u64& key) {
     bool& kingside = owner ? board->whiteCanCastleKingside : board->blackCanCastleKingside;
     bool& queenside = owner ? board->whiteCanCastleQueenside : board->blackCanCastleQueenside;
-    if (kingside && square == (owner ? 63 : 7)) {
+    if (kingside && square == castlingRookSquareOf(board, owner, true)) {
         kingside = false;
         key ^= owner ? zobristWhiteCanCastleKingside : zobristBlackCanCastleKingside;
     }
-    if (queenside && square == (owner ? 56 : 0)) {
+    if (queenside && square == castlingRookSquareOf(board, owner, false)) {
         queenside = false;
         key ^= owner ? zobristWhiteCanCastleQueenside : zobristBlackCanCastleQueenside;
     }
@@ -287,11 +287,47 @@ ALWAYS_INLINE void makeMoveOf(ChessBoard* board, Move move, short type) {
     updateChecks<white>(board, type, from, to, unusual);
 }
 
+// Takes a man off its square, or puts one on an empty square: bitboard,
+// colour, mailbox, occupancies and key.
+template <bool white>
+ALWAYS_INLINE void toggleMan(ChessBoard* board, short piece, short square, u64& key) {
+    menOf(board, piece) ^= MASK[square];
+    piecesOf(board, white) ^= MASK[square];
+    board->boardContents[square] = board->boardContents[square] == EMPTY ? piece : EMPTY;
+    toggleOccupancy(board, square);
+    key ^= keyOf(piece, square);
+}
+
+// A Chess960 castling: the word goes from the king's square to its rook's.
+// Both men leave their squares before either lands, since the king's or the
+// rook's destination may be the other's square.
+template <bool white>
+void makeChess960Castling(ChessBoard* board, Move move) {
+    const short sign = white ? 1 : -1;
+    short kingFrom = (short)moveFrom(move), rookFrom = (short)moveTo(move);
+    bool kingside = rookFrom > kingFrom;
+    short kingTo = castledKingSquare(white, kingside), rookTo = castledRookSquare(white, kingside);
+    u64 key = board->zobristHashKey ^ zobristWhiteToMove;
+    toggleMan<white>(board, sign * WHITE_KING, kingFrom, key);
+    toggleMan<white>(board, sign * WHITE_ROOK, rookFrom, key);
+    toggleMan<white>(board, sign * WHITE_KING, kingTo, key);
+    toggleMan<white>(board, sign * WHITE_ROOK, rookTo, key);
+    kingOffsetOf(board, white) = kingTo;
+    hasCastledOf(board, white) = true;
+    loseCastlingRights<white>(board, WHITE_KING, kingFrom, key);
+    board->whiteToMove = !white;
+    board->enPassantOffset = -1;
+    board->zobristHashKey = key;
+    if (!white) board->fullMoveNumber++;
+    compute_checks(board);
+}
+
 // Each kind of man gets its own copy of the steps, with the branches on the
 // kind decided and its bitboard, key row and attack table fixed.
 template <bool white>
 ALWAYS_INLINE void makeMove(ChessBoard* board, Move move) {
     switch (movePiece(move)) {
+        case CASTLING_KING: return makeChess960Castling<white>(board, move);
         case WHITE_PAWN: return makeMoveOf<white>(board, move, WHITE_PAWN);
         case WHITE_KNIGHT: return makeMoveOf<white>(board, move, WHITE_KNIGHT);
         case WHITE_BISHOP: return makeMoveOf<white>(board, move, WHITE_BISHOP);
@@ -339,9 +375,28 @@ ALWAYS_INLINE void restoreMenOf(ChessBoard* board, Move move, short type) {
     }
 }
 
+// The men of a Chess960 castling go back; the occupancies and colour unions
+// came back with the saved fields.
+template <bool white>
+void restoreChess960Castling(ChessBoard* board, Move move) {
+    const short sign = white ? 1 : -1;
+    short kingFrom = (short)moveFrom(move), rookFrom = (short)moveTo(move);
+    bool kingside = rookFrom > kingFrom;
+    short kingTo = castledKingSquare(white, kingside), rookTo = castledRookSquare(white, kingside);
+    kingOf(board, white) = MASK[kingFrom];
+    rooksOf(board, white) = (rooksOf(board, white) & ~MASK[rookTo]) | MASK[rookFrom];
+    board->boardContents[kingTo] = EMPTY;
+    board->boardContents[rookTo] = EMPTY;
+    board->boardContents[kingFrom] = sign * WHITE_KING;
+    board->boardContents[rookFrom] = sign * WHITE_ROOK;
+    kingOffsetOf(board, white) = kingFrom;
+    if (!white) board->fullMoveNumber--;
+}
+
 template <bool white>
 ALWAYS_INLINE void restoreMen(ChessBoard* board, Move move) {
     switch (movePiece(move)) {
+        case CASTLING_KING: return restoreChess960Castling<white>(board, move);
         case WHITE_PAWN: return restoreMenOf<white>(board, move, WHITE_PAWN);
         case WHITE_KNIGHT: return restoreMenOf<white>(board, move, WHITE_KNIGHT);
         case WHITE_BISHOP: return restoreMenOf<white>(board, move, WHITE_BISHOP);

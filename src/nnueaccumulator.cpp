@@ -41,6 +41,15 @@ MoveChange changeOf(const NnueAccumulatorPly& recorded) {
     short sign = recorded.white ? 1 : -1;
     short type = (short)movePiece(move), from = (short)moveFrom(move), to = (short)moveTo(move);
     short captured = (short)moveCaptured(move), promotion = (short)movePromotion(move);
+    if (type == CASTLING_KING) {
+        // A Chess960 castling: the word goes from the king to its rook.
+        bool kingside = to > from;
+        removeMan(change, sign * WHITE_KING, from);
+        removeMan(change, sign * WHITE_ROOK, to);
+        addMan(change, sign * WHITE_KING, castledKingSquare(recorded.white, kingside));
+        addMan(change, sign * WHITE_ROOK, castledRookSquare(recorded.white, kingside));
+        return change;
+    }
     removeMan(change, sign * type, from);
     addMan(change, sign * (promotion ? promotion : type), to);
     if (captured) {

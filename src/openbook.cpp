@@ -193,8 +193,10 @@ Move chooseBookEntry(const std::vector<Coord>& entries, long long r) {
     return NO_MOVE;
 }
 
-// The book's entries of the position, from whichever format the book holds.
+// The book's entries of the position, from whichever format the book holds;
+// none in a Chess960 game, which the book's lines do not know.
 static std::vector<Coord> bookEntriesOf(ChessBoard* board) {
+    if (board->chess960) return {};
     return openingBook.polyglot.empty() ? getBookEntries(board->zobristHashKey) : getPolyglotEntries(board);
 }
 

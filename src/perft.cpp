@@ -8,11 +8,12 @@
 #include "moveprocess.h"
 #include "searchclock.h"
 
-PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide)
+PerftModule::PerftModule(std::string fen, int depth, bool verbose, bool divide, bool chess960)
     : fen(fen),
       depth(depth),
       verbose(verbose),
       divide(divide),
+      chess960(chess960),
       accepted(false),
       movegenTime(0),
       processTime(0),
@@ -30,7 +31,7 @@ static inline void timeStep(double& total, Step step) {
 
 void PerftModule::run() {
     std::unique_ptr<ChessBoard> board = newChessBoard();
-    accepted = loadPlayablePosition(board.get(), fen);
+    accepted = loadPlayablePosition(board.get(), fen, chess960);
     if (!accepted) return;
     std::cout << std::fixed << std::setprecision(4);
     for (int d = 0; d <= depth; d++) {
@@ -94,6 +95,22 @@ u64 PerftModule::perft(ChessBoard* board, int depth, int startDepth, bool divide
         unmakeMove<timed>(unprocessTime, board, *m);
     }
     return total;
+}
+
+std::vector<PerftDivision> perftDivide(ChessBoard* board, int depth) {
+    PerftModule counter(boardToFEN(board), depth, false, false, board->chess960);
+    std::vector<PerftDivision> divisions;
+    Move moves[MAX_MOVES];
+    bool white = board->whiteToMove;
+    Move* end = generateNonCaptures(board, white, generateCaptures(board, white, moves));
+    short king = white ? WHITE_KING : BLACK_KING;
+    for (Move* m = moves; m < end; m++) {
+        processMove(board, *m);
+        if (!isKingInCheck(board, king))
+            divisions.push_back({*m, depth == 1 ? 1 : counter.perft<false>(board, depth - 1, depth - 1, false)});
+        unprocessMove(board, *m);
+    }
+    return divisions;
 }
 
 template u64 PerftModule::perft<true>(ChessBoard*, int, int, bool);

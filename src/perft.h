@@ -3,13 +3,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "board.h"
 #include "zorv.h"
 
+// One root move of a perft count and the leaves below it.
+struct PerftDivision {
+    Move move;
+    u64 nodes;
+};
+// The legal root moves in the order generated, each with its count to the depth.
+std::vector<PerftDivision> perftDivide(ChessBoard* board, int depth);
+
 class PerftModule : public Module {
 public:
-    PerftModule(std::string fen, int depth, bool verbose, bool divide);
+    // With `chess960`, the position is read and counted under Chess960 rules.
+    PerftModule(std::string fen, int depth, bool verbose, bool divide, bool chess960 = false);
     void run() override;
     // False when the FEN was refused: nothing was counted.
     bool positionAccepted() const { return accepted; }
@@ -22,6 +32,7 @@ private:
     int depth;
     bool verbose;
     bool divide;
+    bool chess960;
     bool accepted;
     double movegenTime;
     double processTime;

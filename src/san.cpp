@@ -94,8 +94,13 @@ bool parsePattern(const std::string& text, SanPattern& pattern) {
 
 bool matches(const SanPattern& pattern, Move move) {
     int from = moveFrom(move), to = moveTo(move);
-    if (pattern.piece != 0 && movePiece(move) != pattern.piece) return false;
-    if (pattern.castleSide != 0) return to - from == 2 * pattern.castleSide;
+    bool chess960Castling = movePiece(move) == CASTLING_KING;
+    int piece = chess960Castling ? WHITE_KING : movePiece(move);
+    if (pattern.piece != 0 && piece != pattern.piece) return false;
+    if (pattern.castleSide != 0)
+        return chess960Castling ? (to > from) == (pattern.castleSide > 0) : to - from == 2 * pattern.castleSide;
+    // A Chess960 castling is named as such, or as the king taking its own rook (e1h1).
+    if (chess960Castling) return to == pattern.to && pattern.fromFile == from % 8 && pattern.fromRow == from / 8;
     if (to != pattern.to || movePromotion(move) != pattern.promotion) return false;
     if (pattern.fromFile >= 0 && from % 8 != pattern.fromFile) return false;
     if (pattern.fromRow >= 0 && from / 8 != pattern.fromRow) return false;

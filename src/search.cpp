@@ -131,6 +131,7 @@ bool shouldDoNullMove(ChessBoard* board, search_info* info) {
 // capture: castling, en passant and a lost castling right change the key in
 // ways this leaves out.
 static inline u64 plainChildKey(ChessBoard* board, Move m) {
+    if (movePiece(m) == CASTLING_KING) return board->zobristHashKey;
     int sign = board->whiteToMove ? 1 : -1;
     int piece = sign * movePiece(m), from = moveFrom(m), to = moveTo(m);
     int placed = movePromotion(m) ? sign * movePromotion(m) : piece;

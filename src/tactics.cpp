@@ -37,7 +37,7 @@ bool matchesExpectedMoves(ChessBoard* board, const std::string& expectedMoves, M
 }
 
 TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads, SearchKind search,
-                             const NnueNet* network)
+                             const NnueNet* network, bool chess960)
     : fen(fen),
       expectedMoves(expectedMoves),
       successful(false),
@@ -45,7 +45,8 @@ TacticsModule::TacticsModule(std::string fen, std::string expectedMoves, int tim
       timeout(timeout),
       threads(threads),
       search(search),
-      network(network) {}
+      network(network),
+      chess960(chess960) {}
 
 void TacticsModule::run() {
     successful = false;
@@ -53,7 +54,7 @@ void TacticsModule::run() {
     std::unique_ptr<ChessBoard> board = newChessBoard();
     // The loader reports a bad FEN or an unplayable position itself; nothing
     // is searched on what it left.
-    accepted = loadPlayablePosition(board.get(), fen);
+    accepted = loadPlayablePosition(board.get(), fen, chess960);
     if (!accepted) return;
     if (firstLegalMove(board.get()) == 0) {
         std::cerr << "no legal move in this position; nothing to search" << std::endl;
@@ -89,7 +90,7 @@ static std::string epdPosition(const std::string& beforeBestMove) {
 }
 
 TacticsFileModule::TacticsFileModule(std::string fileName, int timeout, int threads, SearchKind search,
-                                     const NnueNet* network)
+                                     const NnueNet* network, bool chess960)
     : fileName(fileName),
       succeeded(0),
       attempted(0),
@@ -97,7 +98,8 @@ TacticsFileModule::TacticsFileModule(std::string fileName, int timeout, int thre
       timeout(timeout),
       threads(threads),
       search(search),
-      network(network) {}
+      network(network),
+      chess960(chess960) {}
 
 void TacticsFileModule::run() {
     std::ifstream in(fileName);
@@ -123,7 +125,7 @@ void TacticsFileModule::run() {
                 std::string name = rest.substr(0, rest.find("\";"));
                 std::cout << name << "\t\t\t" << fen << std::endl;
                 std::cout << "expected: " << expected << " ... " << std::endl;
-                TacticsModule module(fen, expected, timeout, threads, search, network);
+                TacticsModule module(fen, expected, timeout, threads, search, network, chess960);
                 module.run();
                 attempted++;
                 std::cout << "received: " << module.getMoveString();

@@ -18,9 +18,10 @@ bool matchesExpectedMoves(ChessBoard* board, const std::string& expectedMoves, M
 
 class TacticsModule : public Module {
 public:
-    // `network`: the net the modern search evaluates with, null for its handcrafted evaluation.
+    // `network`: the net the modern search evaluates with, null for its handcrafted evaluation;
+    // with `chess960`, the position is read and searched under Chess960 rules.
     TacticsModule(std::string fen, std::string expectedMoves, int timeout, int threads = 1,
-                  SearchKind search = SearchKind::Classic, const NnueNet* network = nullptr);
+                  SearchKind search = SearchKind::Classic, const NnueNet* network = nullptr, bool chess960 = false);
     void run() override;
     bool wasSuccessful();
     std::string getMoveString();
@@ -37,12 +38,13 @@ private:
     int threads;
     SearchKind search;
     const NnueNet* network;
+    bool chess960;
 };
 
 class TacticsFileModule : public Module {
 public:
     TacticsFileModule(std::string fileName, int timeout, int threads = 1, SearchKind search = SearchKind::Classic,
-                      const NnueNet* network = nullptr);
+                      const NnueNet* network = nullptr, bool chess960 = false);
     void run() override;
     void outputStats();
 
@@ -55,5 +57,6 @@ private:
     int threads;
     SearchKind search;
     const NnueNet* network;
+    bool chess960;
     std::list<std::string> incorrectAnswers;
 };

@@ -60,10 +60,13 @@ int kindCode(short piece) {
 // The board squares (a8 = 0) of the rooks that hold a castling right.
 u64 castlingRookSquares(ChessBoard* board) {
     u64 squares = 0;
-    if (board->whiteCanCastleKingside && board->boardContents[63] == WHITE_ROOK) squares |= 1ULL << 63;
-    if (board->whiteCanCastleQueenside && board->boardContents[56] == WHITE_ROOK) squares |= 1ULL << 56;
-    if (board->blackCanCastleKingside && board->boardContents[7] == BLACK_ROOK) squares |= 1ULL << 7;
-    if (board->blackCanCastleQueenside && board->boardContents[0] == BLACK_ROOK) squares |= 1ULL;
+    for (int white = 0; white < 2; white++)
+        for (int kingside = 0; kingside < 2; kingside++) {
+            short rook = castlingRookSquareOf(board, white, kingside);
+            if (castlingRightOf(board, white, kingside) &&
+                board->boardContents[rook] == (white ? WHITE_ROOK : BLACK_ROOK))
+                squares |= 1ULL << rook;
+        }
     return squares;
 }
 

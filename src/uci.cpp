@@ -17,9 +17,11 @@
 #include "movegen.h"
 #include "moveprocess.h"
 #include "openbook.h"
+#include "perft.h"
 #include "tablebases.h"
 #include "timecontrol.h"
 #include "transpositiontable.h"
+#include "winrate.h"
 #include "xboard.h"
 
 namespace {
@@ -33,6 +35,10 @@ const double MILLISECONDS_PER_SECOND = 1000.0;
 const double PROGRESS_REPORT_SECONDS = 1.0;
 const char* const CLEAR_HASH_OPTION = "Clear Hash";
 const char* const ANALYSE_MODE_OPTION = "UCI_AnalyseMode";
+const char* const CHESS960_OPTION = "UCI_Chess960";
+const char* const SHOW_WDL_OPTION = "UCI_ShowWDL";
+// The deepest "go perft": deeper counts run for hours.
+const int MAX_UCI_PERFT_DEPTH = 8;
 
 // The words of "go" that take a number after them, and those that stand alone.
 const char* const NUMERIC_GO_LIMITS[] = {"wtime",    "btime", "winc",  "binc", "movestogo",
@@ -115,6 +121,8 @@ UciModule::UciModule(const std::string& bookFile, int moveOverheadMilliseconds, 
       evaluation(evaluation),
       lines(MIN_SEARCH_LINES),
       analyseMode(false),
+      chess960(false),
+      showWdl(false),
       strengthRandom((u64)randomSeed),
       reportedMove(0),
       reportedReply(0),
@@ -155,7 +163,7 @@ bool UciModule::dispatch(const std::string& line) {
         send("readyok");
     } else if (command == "ucinewgame") {
         board = newChessBoard();
-        loadBoardFromFEN(board.get(), START_POSITION);
+        loadBoardFromFEN(board.get(), START_POSITION, chess960);
         modernTable.clear();
     } else if (command == "position") {
         commandPosition(words);
@@ -199,6 +207,8 @@ void UciModule::commandUci() {
          std::to_string(MIN_SEARCH_LINES) + " max " + std::to_string(MAX_SEARCH_LINES));
     send(std::string("option name ") + CLEAR_HASH_OPTION + " type button");
     send(std::string("option name ") + ANALYSE_MODE_OPTION + " type check default false");
+    send(std::string("option name ") + CHESS960_OPTION + " type check default false");
+    send(std::string("option name ") + SHOW_WDL_OPTION + " type check default false");
     send(std::string("option name ") + TABLEBASE_PATH_OPTION + " type string default " +
          (tablebasePath().empty() ? std::string("<empty>") : tablebasePath()));
     send(std::string("option name ") + TABLEBASE_CACHE_OPTION + " type spin default " +
@@ -241,7 +251,7 @@ void UciModule::commandPosition(const std::vector<std::string>& words) {
         return;
     }
     std::unique_ptr<ChessBoard> position = newChessBoard();
-    if (!loadBoardFromFEN(position.get(), fen) || !isPlayablePosition(position.get())) {
+    if (!loadBoardFromFEN(position.get(), fen, chess960) || !isPlayablePosition(position.get())) {
         sendInfoString("illegal position, kept the previous one: " + fen);
         return;
     }
@@ -299,9 +309,28 @@ void UciModule::commandSetOption(const std::vector<std::string>& words) {
     } else if (name == lowerCase(ANALYSE_MODE_OPTION)) {
         if (value == "true" || value == "false") analyseMode = value == "true";
         else sendInfoString(std::string(ANALYSE_MODE_OPTION) + " takes true or false, not " + value);
+    } else if (name == lowerCase(CHESS960_OPTION)) {
+        setChess960(value);
+    } else if (name == lowerCase(SHOW_WDL_OPTION)) {
+        if (value == "true" || value == "false") showWdl = value == "true";
+        else sendInfoString(std::string(SHOW_WDL_OPTION) + " takes true or false, not " + value);
     } else if (!setStrengthOption(name, value)) {
         sendInfoString("no such option: " + joinWords(words, 2, std::min(valueAt, words.size())));
     }
+}
+
+// The rules change for the positions to come: the GUI sends its position
+// after the option; until then the start position stands.
+void UciModule::setChess960(const std::string& value) {
+    if (value != "true" && value != "false") {
+        sendInfoString(std::string(CHESS960_OPTION) + " takes true or false, not " + value);
+        return;
+    }
+    bool wanted = value == "true";
+    if (wanted == chess960) return;
+    chess960 = wanted;
+    board = newChessBoard();
+    loadBoardFromFEN(board.get(), START_POSITION, chess960);
 }
 
 // A book that cannot be read leaves the one in use; "<empty>" or no value
@@ -426,7 +455,28 @@ void UciModule::setStrengthSpin(const char* option, int low, int high, int& sett
     sendInfoString(read == SpinValue::Clamped ? range + "; set to " + std::to_string(setting) : range);
 }
 
+// go perft N: each root move in coordinate notation with the count of its
+// tree, a blank line, then the sum.
+void UciModule::commandPerft(const std::vector<std::string>& words) {
+    long long depth;
+    if (words.size() != 3 || !parseNumber(words[2], depth) || depth < 1 || depth > MAX_UCI_PERFT_DEPTH) {
+        sendInfoString("go perft takes a depth from 1 to " + std::to_string(MAX_UCI_PERFT_DEPTH));
+        return;
+    }
+    u64 total = 0;
+    for (const PerftDivision& division : perftDivide(board.get(), (int)depth)) {
+        send(XboardModule::MoveToXboardString(division.move) + ": " + std::to_string(division.nodes));
+        total += division.nodes;
+    }
+    send("");
+    send("Nodes searched: " + std::to_string(total));
+}
+
 void UciModule::commandGo(const std::vector<std::string>& words) {
+    if (words.size() > 1 && words[1] == "perft") {
+        commandPerft(words);
+        return;
+    }
     UciGoLimits limits;
     parseGoLimits(words, limits);
     stopRequested = quitRequested = false;
@@ -445,7 +495,11 @@ void UciModule::commandGo(const std::vector<std::string>& words) {
     // The book knows no limits on the root's moves, and analysis wants the search.
     bool bookAllowed = ownBook && !analyseMode && limits.searchMoves.empty() && limits.mate == 0;
     Move move = firstLegalMove(board.get()) != 0 ? searchForMove(limits, bookAllowed) : 0;
-    if (move == 0) send(std::string("info depth 0 score ") + (sideToMoveInCheck(board.get()) ? "mate 0" : "cp 0"));
+    if (move == 0) {
+        bool mated = sideToMoveInCheck(board.get());
+        std::string wdl = showWdl ? (mated ? " wdl 0 0 1000" : " wdl 0 1000 0") : "";
+        send(std::string("info depth 0 score ") + (mated ? "mate 0" : "cp 0") + wdl);
+    }
     if (waitsForStop && !stopRequested && !quitRequested) waitForStop();
     if (move == 0) {
         send(std::string("bestmove ") + NULL_MOVE_TEXT);
@@ -683,6 +737,10 @@ void UciModule::sendIteration(const IterationReport& report) {
     info << "info depth " << report.depth << " seldepth " << std::max(report.depth, report.stats.maxQuiescentPly);
     if (lines > 1) info << " multipv " << report.lineNumber;
     info << " score " << scoreText(report.score);
+    if (showWdl) {
+        WinDrawLoss chances = winDrawLossOf(report.score, wdlMaterial(board.get()));
+        info << " wdl " << chances.win << " " << chances.draw << " " << chances.loss;
+    }
     if (!exact) info << (report.bound == ScoreBound::Lower ? " lowerbound" : " upperbound");
     info << " time " << milliseconds << " nodes " << report.stats.nodes << " nps " << nodesPerSecond << " hashfull "
          << hashFullPermille();

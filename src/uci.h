@@ -80,6 +80,12 @@ private:
     int lines;
     // The GUI analyses rather than plays (option "UCI_AnalyseMode"): no book moves.
     bool analyseMode;
+    // Chess960 rules (option "UCI_Chess960"): any array, castling as the king
+    // taking its own rook.
+    bool chess960;
+    // The chances of a win, a draw and a loss in every line with a score
+    // (option "UCI_ShowWDL").
+    bool showWdl;
     // The playing strength (options "Skill Level", "UCI_LimitStrength",
     // "UCI_Elo") and the draws of its choices, from the session's seed.
     StrengthSettings strength;
@@ -105,6 +111,8 @@ private:
     void commandSetOption(const std::vector<std::string>& words);
     void commandBench(const std::vector<std::string>& words);
     void commandDebug(const std::vector<std::string>& words);
+    void commandPerft(const std::vector<std::string>& words);
+    void setChess960(const std::string& value);
 
     void parseGoLimits(const std::vector<std::string>& words, UciGoLimits& limits);
     float plannedSeconds(const UciGoLimits& limits);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commonboards.h"
+#include "san.h"
 #include "eval.h"
 #include "move.h"
 #include "movegen.h"
@@ -147,6 +148,19 @@ char promotionLetterOfPiece(int piece) {
     return 0;
 }
 
+// With Chess960 rules, the king's move onto its own rook is castling; so is
+// its move onto the square castling takes it to, from further than a king's
+// step. NO_MOVE for any other move.
+static Move chess960CastlingOf(ChessBoard* board, short from, short to) {
+    bool white = board->whiteToMove;
+    if (board->boardContents[to] == (white ? WHITE_ROOK : BLACK_ROOK)) return makeMoveWord(CASTLING_KING, from, to);
+    for (bool kingside : {true, false})
+        if (to == castledKingSquare(white, kingside) && std::abs(to - from) > 1 &&
+            castlingRightOf(board, white, kingside))
+            return makeMoveWord(CASTLING_KING, from, castlingRookSquareOf(board, white, kingside));
+    return NO_MOVE;
+}
+
 Move CoordStringToMove(ChessBoard* board, std::string text) {
     if (text.size() < 4) return NO_MOVE;
     for (int i = 0; i < 4; i += 2)
@@ -158,6 +172,10 @@ Move CoordStringToMove(ChessBoard* board, std::string text) {
     int piece = sign * board->boardContents[from];
     int captured = -sign * board->boardContents[to];
     if (piece == WHITE_PAWN && to == board->enPassantOffset) captured = WHITE_PAWN;
+    if (board->chess960 && piece == WHITE_KING && promotion == 0) {
+        Move castling = chess960CastlingOf(board, from, to);
+        if (castling != NO_MOVE) return castling;
+    }
     // A man of the wrong colour gives negative fields; the word is then built
     // bit for bit as two's complement and matches no generated move.
     unsigned word = (unsigned)piece | (unsigned)from << 3 | (unsigned)to << 9 | (unsigned)captured << 15 |
@@ -168,6 +186,7 @@ Move CoordStringToMove(ChessBoard* board, std::string text) {
 XboardModule::XboardModule(int moveOverheadMilliseconds, int threads, SearchKind search,
                            const EvaluationChoice& evaluation)
     : forceMode(true),
+      chess960Game(false),
       analyzing(false),
       secondsPerMove(DEFAULT_SECONDS_PER_MOVE),
       engineTime(0),
@@ -193,6 +212,19 @@ XboardModule::XboardModule(int moveOverheadMilliseconds, int threads, SearchKind
       ponderHit(false),
       ponderMove(0),
       expectedReply(0) {}
+
+static bool isCastlingText(const std::string& text) {
+    return text == "O-O" || text == "O-O-O" || text == "0-0" || text == "0-0-0";
+}
+
+Move XboardModule::moveOfText(ChessBoard* board, const std::string& text) {
+    if (isCastlingText(text)) return readSanMove(board, text).move;
+    return CoordStringToMove(board, text);
+}
+
+std::string XboardModule::moveText(Move move) const {
+    return chess960Game && movePiece(move) == CASTLING_KING ? MoveToString(move) : MoveToXboardString(move);
+}
 
 std::string XboardModule::MoveToXboardString(Move move) {
     std::string text = offset_to_string((short)moveFrom(move)) + offset_to_string((short)moveTo(move));
@@ -266,6 +298,8 @@ bool XboardModule::dispatch(const std::string& line) {
         analyzing = false;
     } else if (isMoveString(line)) {
         protocolMove(line);
+    } else if (startsWith(line, "variant")) {
+        protocolVariant(line);
     } else if (startsWith(line, "usermove")) {
     } else if (startsWith(line, "time")) {
         protocolTime(line);
@@ -315,12 +349,28 @@ void XboardModule::protocolNew() {
     loadBoardFromFEN(&xboardBoard, START_POSITION);
     std::cerr << board_to_string(&xboardBoard) << std::endl;
     forceMode = false;
+    chess960Game = false;
     secondsPerMove = DEFAULT_SECONDS_PER_MOVE;
     maxDepth = 0;  // a depth limit holds for one game
     modernTable.clear();
     resetRootMoves();
     // The clock is set anew: the next report is not compared with the last move.
     clockLag.expectedClock = -1;
+}
+
+// "variant fischerandom" (sent after "new") plays the game under Chess960
+// rules from the standard array, until the position's "setboard"; "variant
+// normal" is standard chess. The game's moves so far are dropped.
+void XboardModule::protocolVariant(const std::string& line) {
+    std::string name = afterFirstBlank(line);
+    if (name != "normal" && name != "fischerandom") {
+        std::cout << "Error (unsupported variant): " << commandExcerpt(name) << std::endl;
+        return;
+    }
+    chess960Game = name == "fischerandom";
+    memset(&xboardBoard, 0, sizeof(xboardBoard));
+    loadBoardFromFEN(&xboardBoard, START_POSITION, chess960Game);
+    resetRootMoves();
 }
 
 void XboardModule::protocolProtover2() {
@@ -339,6 +389,7 @@ void XboardModule::protocolProtover2() {
     std::cout << "feature "
               << "myname=\"zorv " ZORV_VERSION "\" "
               << "setboard=1 "
+              << "variants=\"normal,fischerandom\" "
               << "ping=1 "
               << "memory=1 "
               << "smp=1 "
@@ -395,7 +446,7 @@ void XboardModule::protocolMove(std::string line) {
 }
 
 bool XboardModule::playOpponentMove(const std::string& line) {
-    Move move = CoordStringToMove(&xboardBoard, line);
+    Move move = moveOfText(&xboardBoard, line);
     if (!validateMove(&xboardBoard, move)) {
         std::cout << "Illegal move: " << line << std::endl;
         return false;
@@ -417,7 +468,7 @@ void XboardModule::protocolSetBoard(std::string line) {
     // the game as it was.
     std::unique_ptr<ChessBoard> scratch = newChessBoard();
     std::string fen = afterFirstBlank(line);
-    if (!loadPlayablePosition(scratch.get(), fen)) {
+    if (!loadPlayablePosition(scratch.get(), fen, chess960Game)) {
         std::cout << "tellusererror Illegal position" << std::endl;
         return;
     }
@@ -568,7 +619,7 @@ void XboardModule::protocolExclude(const std::string& line, bool exclude) {
         if (exclude && hasPosition(&xboardBoard)) excludedMoves = legalRootMoves(&xboardBoard);
         return;
     }
-    Move move = CoordStringToMove(&xboardBoard, word);
+    Move move = moveOfText(&xboardBoard, word);
     if (!isMoveString(word) || !validateMove(&xboardBoard, move)) {
         std::cout << "Error (illegal move): " << commandExcerpt(line) << std::endl;
         return;
@@ -631,6 +682,7 @@ void XboardModule::protocolCores(const std::string& line) {
 }
 
 bool XboardModule::isMoveString(std::string line) {
+    if (isCastlingText(line)) return true;
     if (line.size() < 4) return false;
     auto isRankDigit = [](char c) { return c >= '1' && c <= '9'; };
     return isFileLetter(line[0]) && isRankDigit(line[1]) && isFileLetter(line[2]) && isRankDigit(line[3]);
@@ -706,7 +758,7 @@ Move XboardModule::thinkAbout(ChessBoard* board) {
 void XboardModule::playEngineMove(ChessBoard* board, Move move) {
     if (!validateMove(board, move)) move = firstLegalMove(board);
     if (move == 0) return;
-    std::cout << "move " << MoveToXboardString(move) << std::endl;
+    std::cout << "move " << moveText(move) << std::endl;
     if (clockReceived) noteMoveSent(clockLag, clockWhenAsked / 100.0, secondsSinceMoveAsked(), clockCreditAfterMove());
     doMove(board, move);
 }
@@ -758,7 +810,7 @@ bool XboardModule::answerWhilePondering(const std::string& line, search_info* in
         protocolTime(line);
     } else if (startsWith(line, "otim")) {
         protocolOtime(line);
-    } else if (isMoveString(line) && CoordStringToMove(&xboardBoard, line) == ponderMove) {
+    } else if (isMoveString(line) && moveOfText(&xboardBoard, line) == ponderMove) {
         takePonderHit(info, options);
     } else {
         return queueAfterSearch(line);
@@ -774,7 +826,7 @@ void XboardModule::takePonderHit(search_info* info, search_options* options) {
     ponderHit = true;
     std::cerr << "ponder hit" << std::endl;
     noteMoveAsked();
-    playOpponentMove(MoveToXboardString(ponderMove));
+    playOpponentMove(moveText(ponderMove));
     setTimeoutValue(&xboardBoard);
     if (options) startSearchClock(*options, getSecondsSinceSearchStarted(info), secondsPerMove);
 }

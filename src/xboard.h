@@ -61,6 +61,12 @@ public:
     void protocolExclude(const std::string& line, bool exclude);
 
     bool isMoveString(std::string line);
+    // The move a text of the interface names: coordinates, or castling as
+    // O-O and O-O-O (also 0-0 and 0-0-0).
+    static Move moveOfText(ChessBoard* board, const std::string& text);
+    // The engine's move as the interface reads it in the game's variant.
+    std::string moveText(Move move) const;
+    void protocolVariant(const std::string& line);
     bool validateMove(ChessBoard* board, Move move);
     void searchForMove(ChessBoard* board);
     void doMove(ChessBoard* board, Move move);
@@ -74,6 +80,9 @@ private:
     double clockCreditAfterMove() const;
 
     bool forceMode;
+    // The game is played under Chess960 rules ("variant fischerandom", until
+    // the next "new"): castling is sent as O-O and O-O-O.
+    bool chess960Game;
     bool analyzing;
     float secondsPerMove;
     int engineTime;

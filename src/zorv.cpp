@@ -76,6 +76,22 @@ static void checkEvaluation(const std::string& name) {
                         " or " + NETWORK_EVALUATION_NAME);
 }
 
+// The openings of --datagen-openings by name; false for another name.
+static bool parseDatagenOpenings(const std::string& name, DatagenOpenings& openings) {
+    if (name == DATAGEN_STANDARD_NAME) openings = DatagenOpenings::Standard;
+    else if (name == DATAGEN_CHESS960_NAME) openings = DatagenOpenings::Chess960;
+    else if (name == DATAGEN_DOUBLE_CHESS960_NAME) openings = DatagenOpenings::DoubleChess960;
+    else return false;
+    return true;
+}
+
+static void checkDatagenOpenings(const std::string& name) {
+    DatagenOpenings openings;
+    if (!parseDatagenOpenings(name, openings))
+        throw po::error("the argument for option '--datagen-openings' must be " + std::string(DATAGEN_STANDARD_NAME) +
+                        ", " + DATAGEN_CHESS960_NAME + " or " + DATAGEN_DOUBLE_CHESS960_NAME);
+}
+
 static void checkSearch(const std::string& name) {
     SearchKind kind;
     if (!parseSearchKind(name, kind))
@@ -107,6 +123,8 @@ static po::options_description buildOptions(PerftSettings& perft) {
     po::options_description shared("Shared Options", LINE_LENGTH, MIN_DESCRIPTION);
     shared.add_options()
         ("fen", po::value<std::string>(), "Specify FEN on command line")
+        ("chess960", "Chess960 rules for the FEN: castling fields in X-FEN or Shredder-FEN, castling written as "
+                     "the king taking its own rook")
         ("file", po::value<std::string>(), "Read EPD file for perft/tactics file");
     po::options_description tactics("Tactics Options", LINE_LENGTH, MIN_DESCRIPTION);
     tactics.add_options()
@@ -129,6 +147,9 @@ static po::options_description buildOptions(PerftSettings& perft) {
         ("datagen-nodes", po::value<int>()->notifier(checkDatagenNodes), "Nodes of each move's search (default 5000)")
         ("datagen-format", po::value<std::string>()->notifier(checkDatagenFormat),
          "text (the tuner's, the default) or binary (the network's, appended and resumed)")
+        ("datagen-openings", po::value<std::string>()->notifier(checkDatagenOpenings),
+         "standard (the book's openings, the default), chess960 or double-chess960 (the games start from random "
+         "arrays, the same for both sides or each side's own, under Chess960 rules)")
         ("datagen-text", po::value<std::string>(), "Write the positions of a binary data file as text lines "
          "'FEN | score | result' to standard output");
     // clang-format on
@@ -200,12 +221,13 @@ static int runTactics(const po::variables_map& vm, const po::options_description
     SearchKind search = chosenSearch(vm);
     EvaluationChoice evaluation = chosenEvaluation(vm);
     const NnueNet* network = searchNetwork(evaluation);
+    bool chess960 = vm.count("chess960") > 0;
     if (vm.count("file")) {
-        TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads, search, network);
+        TacticsFileModule module(vm["file"].as<std::string>(), timeout, threads, search, network, chess960);
         module.run();
     } else if (vm.count("fen")) {
         TacticsModule module(vm["fen"].as<std::string>(), vm["expected"].as<std::string>(), timeout, threads, search,
-                             network);
+                             network, chess960);
         module.run();
         if (!module.positionAccepted()) return 1;
     } else {
@@ -231,6 +253,7 @@ static int runDatagen(const po::variables_map& vm) {
     if (vm.count("datagen-nodes")) settings.nodes = vm["datagen-nodes"].as<int>();
     if (vm.count("datagen-format") && vm["datagen-format"].as<std::string>() == DATAGEN_BINARY_NAME)
         settings.format = DatagenFormat::Binary;
+    if (vm.count("datagen-openings")) parseDatagenOpenings(vm["datagen-openings"].as<std::string>(), settings.openings);
     DatagenModule module(settings);
     module.run();
     return module.completed() ? 0 : 1;
@@ -281,7 +304,7 @@ static int runMode(const po::variables_map& vm, const po::options_description& a
     if (vm.count("perft")) {
         std::string fen = vm.count("fen") ? vm["fen"].as<std::string>() : START_POSITION;
         setupLogging("zorv.perft.log");
-        PerftModule module(fen, perft.depth, perft.verbose, perft.divide);
+        PerftModule module(fen, perft.depth, perft.verbose, perft.divide, vm.count("chess960") > 0);
         module.run();
         return module.positionAccepted() ? 0 : 1;
     }

@@ -88,6 +88,28 @@ TEST(Datagen, AGameGivesFewQuietPositionsWithOneResult) {
     EXPECT_NE(playDatagenGame(11, 0, 1, table).output, playDatagenGame(12, 0, 1, table).output);
 }
 
+// Chess960 openings: the positions are read under Chess960 rules, the games
+// are the seed's own, and their arrays are not the standard one.
+TEST(Datagen, Chess960OpeningsStartFromShuffledArrays) {
+    ModernTable table;
+    ASSERT_TRUE(table.resize(DATAGEN_TABLE_MEGABYTES));
+    for (DatagenOpenings openings : {DatagenOpenings::Chess960, DatagenOpenings::DoubleChess960}) {
+        int shuffled = 0;
+        for (int index : {0, 1, 2}) {
+            DatagenGame game = playDatagenGame(11, index, 1, table, DatagenFormat::Text, nullptr, openings);
+            EXPECT_EQ(playDatagenGame(11, index, 1, table, DatagenFormat::Text, nullptr, openings).output, game.output);
+            for (const std::string& line : linesOf(game.output)) {
+                std::string fen, result;
+                splitLine(line, fen, result);
+                std::unique_ptr<ChessBoard> board = newChessBoard();
+                EXPECT_TRUE(loadBoardFromFEN(board.get(), fen, true)) << fen;
+                shuffled += board->whiteKingOffset != 60 || board->blackKingOffset != 4;
+            }
+        }
+        EXPECT_GT(shuffled, 0);
+    }
+}
+
 TEST(Datagen, TheSameCommandWritesTheSameFileWithAnyThreads) {
     std::string dir = makeTempDir();
     std::string file = dir + "/games.txt";

@@ -30,7 +30,9 @@ TEST(Move, ReportNotation) {
         {makeMoveWord(5, sq("c1"), sq("h6"), 7), "Bxh6"},
         {makeMoveWord(6, sq("a1"), sq("a8"), 6), "Rxa8"},
         {makeMoveWord(7, sq("d1"), sq("h5")), "Qh5"},
-        {makeMoveWord(4, sq("d1"), sq("h5")), "?h5"},
+        {makeMoveWord(4, sq("b1"), sq("h1")), "O-O"},
+        {makeMoveWord(4, sq("g8"), sq("h8")), "O-O"},
+        {makeMoveWord(4, sq("b8"), sq("a8")), "O-O-O"},
         {makeMoveWord(0, sq("a8"), sq("a8")), "?a8"},
     };
     for (const auto& c : cases) EXPECT_EQ(MoveToString(c.move), c.text) << c.text;

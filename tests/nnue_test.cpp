@@ -364,6 +364,30 @@ TEST(NnueAccumulator, IncrementalAccumulatorsEqualARefreshOverRandomGames) {
     EXPECT_GT(counts.nullMoves, 0);
 }
 
+// Chess960 castling in every geometry: the king and the rook side by side,
+// the rook on the king's destination, the king already there.
+TEST(NnueAccumulator, Chess960CastlingUpdatesLikeARefresh) {
+    NnueNet net = reloaded(randomNet(32, 1, NnueActivation::ClippedRelu, 11));
+    NnueAccumulatorStack stack;
+    int castlings = 0;
+    for (const char* fen :
+         {"1r4kr/8/8/8/8/8/8/1R4KR w BHbh - 0 1", "1r4kr/8/8/8/8/8/8/1R4KR b BHbh - 0 1",
+          "4k3/8/8/8/8/8/8/4K1R1 w G - 0 1", "4k3/8/8/8/8/8/8/2R2K2 w C - 0 1", "rk5r/8/8/8/8/8/8/4K3 b ah - 0 1"}) {
+        auto board = newChessBoard();
+        ASSERT_TRUE(loadBoardFromFEN(board.get(), fen, true)) << fen;
+        for (Move move : legalMoves(board.get())) {
+            if (movePiece(move) != CASTLING_KING) continue;
+            resetNnueStack(stack, net, 2, board.get());
+            recordNnueMove(stack, 1, board.get(), move);
+            processMove(board.get(), move);
+            expectStackMatchesRefresh(stack, 1, board.get(), fen);
+            unprocessMove(board.get(), move);
+            castlings++;
+        }
+    }
+    EXPECT_EQ(castlings, 8);
+}
+
 // A net that counts material, a neuron per kind and side of the
 // perspective: a pawn 100 centipawns, a knight 300, a queen 900.
 NnueNet materialNet() {

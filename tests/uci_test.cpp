@@ -30,6 +30,8 @@ const std::string HANDSHAKE = std::string("id name zorv ") + ZORV_VERSION +
                               "option name MultiPV type spin default 1 min 1 max 256\n"
                               "option name Clear Hash type button\n"
                               "option name UCI_AnalyseMode type check default false\n"
+                              "option name UCI_Chess960 type check default false\n"
+                              "option name UCI_ShowWDL type check default false\n"
                               "option name GaviotaTbPath type string default <empty>\n"
                               "option name GaviotaTbCache type spin default 32 min 1 max 1024\n"
                               "option name Ponder type check default false\n"
@@ -178,6 +180,78 @@ TEST(UciSession, PositionsWithCastlingEnPassantAndPromotion) {
         EXPECT_EQ(linesStartingWith(played.out, "info string"), std::vector<std::string>()) << c.played;
         EXPECT_EQ(withoutClockAndScores(played.out), withoutClockAndScores(direct.out)) << c.played;
     }
+}
+
+// With UCI_Chess960 any array is taken and castling is the king taking its
+// own rook, in both directions; without it the same text is no move.
+TEST(UciSession, Chess960CastlingIsTheKingTakingItsRook) {
+    const char* const ON = "setoption name UCI_Chess960 value true\n";
+    struct Case {
+        const char* played;
+        const char* fen;
+    };
+    const Case cases[] = {
+        {"startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1",
+         "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 5 4"},
+        {"fen 1r4kr/8/8/8/8/8/8/1R4KR w BHbh - 0 1 moves g1b1 g8h8", "1r3rk1/8/8/8/8/8/8/2KR3R w - - 2 2"},
+        {"fen qnbnr1kr/ppp1b1pp/4p3/3p1p2/8/2NPP3/PPP1BPPP/QNB1R1KR w HEhe - 1 9 moves g1h1",
+         "qnbnr1kr/ppp1b1pp/4p3/3p1p2/8/2NPP3/PPP1BPPP/QNB1RRK1 b he - 2 9"},
+    };
+    for (const Case& c : cases) {
+        EngineRun played = uci(std::string(ON) + "position " + c.played + "\ngo depth 3\n");
+        EngineRun direct = uci(std::string(ON) + "position fen " + c.fen + "\ngo depth 3\n");
+        checkSearchReport(played.out);
+        EXPECT_EQ(linesStartingWith(played.out, "info string"), std::vector<std::string>()) << c.played;
+        // The keys of lost rights differ from those of a FEN without them, and
+        // with them the table's sample of its fill.
+        const std::regex HASHFULL(" hashfull \\d+");
+        EXPECT_EQ(std::regex_replace(withoutClockAndScores(played.out), HASHFULL, ""),
+                  std::regex_replace(withoutClockAndScores(direct.out), HASHFULL, ""))
+            << c.played;
+    }
+    EngineRun standard = uci("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1\n");
+    EXPECT_EQ(linesStartingWith(standard.out, "info string illegal move e1h1").size(), 1u) << standard.out;
+    // The engine's own castling comes in the same form.
+    EngineRun castles =
+        uci(std::string(ON) + "position fen 1r4kr/8/8/8/8/8/8/1R3RKR w BHbh - 0 1 moves f1f2 b8b7\n" + "go perft 1\n");
+    EXPECT_EQ(linesStartingWith(castles.out, "g1b1: 1").size(), 1u) << castles.out;
+}
+
+// go perft: a line for each root move, a blank line, the sum.
+TEST(UciSession, GoPerftDividesTheCount) {
+    EngineRun run = uci("position startpos moves e2e4\ngo perft 2\ngo perft 0\n");
+    std::vector<std::string> all = lines(run.out);
+    std::vector<std::string> divided;
+    for (const std::string& line : all)
+        if (std::regex_match(line, std::regex("[a-h][1-8][a-h][1-8]: \\d+"))) divided.push_back(line);
+    EXPECT_EQ(divided.size(), 20u) << run.out;
+    auto sum = std::find(all.begin(), all.end(), "Nodes searched: 600");
+    ASSERT_NE(sum, all.end()) << run.out;
+    EXPECT_EQ(*(sum - 1), "");
+    EXPECT_EQ(linesStartingWith(run.out, "info string go perft takes a depth from 1 to").size(), 1u);
+}
+
+// With UCI_ShowWDL every score comes with the chances of the side to move.
+TEST(UciSession, ShowWdlAddsTheChancesToEveryScore) {
+    EngineRun run =
+        uci("setoption name UCI_ShowWDL value true\nsetoption name MultiPV value 2\n"
+            "position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo depth 4\n"
+            "position fen 6k1/5ppp/8/8/8/8/8/R5K1 b - - 0 1\ngo depth 3\n");
+    std::vector<std::string> infos = linesStartingWith(run.out, "info depth ");
+    ASSERT_FALSE(infos.empty());
+    const std::regex WDL(R"( score (cp -?\d+|mate -?\d+) wdl (\d+) (\d+) (\d+) )");
+    for (const std::string& info : infos) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(info, found, WDL)) << info;
+        EXPECT_EQ(std::stoi(found[2]) + std::stoi(found[3]) + std::stoi(found[4]), 1000) << info;
+        if (found[1].str().rfind("mate ", 0) == 0 && found[1].str()[5] != '-') {
+            EXPECT_EQ(found[2], "1000") << info;
+        }
+    }
+    // Black, a rook down, expects to lose more often than to win.
+    std::smatch last;
+    ASSERT_TRUE(std::regex_search(infos.back(), last, WDL));
+    EXPECT_GT(std::stoi(last[4]), std::stoi(last[2])) << infos.back();
 }
 
 TEST(UciSession, MateInOneIsPlayedWithAMateScore) {

@@ -31,7 +31,8 @@ const char* const FEATURES =
     "feature option=\"UCI_Elo -spin 2340 1270 2340\"\n"
     "feature option=\"GaviotaTbPath -path \"\n"
     "feature option=\"GaviotaTbCache -spin 32 1 1024\"\n"
-    "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 exclude=1 sigint=0 sigterm=0 done=1 \n";
+    "feature myname=\"zorv 0.1.0\" setboard=1 variants=\"normal,fischerandom\" ping=1 memory=1 smp=1 exclude=1 "
+    "sigint=0 sigterm=0 done=1 \n";
 // The start position as the board printout shows it.
 const char* const START_DIAGRAM = "rnbqkbnr\npppppppp\n........\n........\n........\n........\nPPPPPPPP\nRNBQKBNR\n";
 
@@ -236,6 +237,24 @@ TEST(XboardSession, SetboardKeepsForceMode) {
     // Out of force mode the engine answers the move that follows.
     run = session("new\n" + position + "time 100\nf1b5\nquit\n");
     expectOneLegalReply(run, afterBishopMove);
+}
+
+// "variant fischerandom" plays the game under Chess960 rules: castling is
+// read as O-O, O-O-O or the king taking its rook, and sent as O-O or O-O-O;
+// the next "new" is standard chess again.
+TEST(XboardSession, FischerRandomCastlingBothWays) {
+    const std::string setup = "new\nvariant fischerandom\nsetboard 1r4kr/8/8/8/8/8/8/1R4KR w BHbh - 0 1\nforce\n";
+    EngineRun run = session(setup + "exclude all\ninclude O-O-O\ntime 100\ngo\nforce\ng8h8\neval\nquit\n");
+    EXPECT_EQ(linesStartingWith(run.out, "move "), std::vector<std::string>{"move O-O-O"}) << run.out;
+    EXPECT_EQ(linesStartingWith(run.out, "Illegal move"), std::vector<std::string>()) << run.out;
+    EXPECT_NE(run.out.find(".r...rk.\n........\n........\n........\n........\n........\n........\n..KR...R\n"),
+              std::string::npos)
+        << run.out;
+    run = session(setup +
+                  "O-O\n0-0\nO-O-O\nnew\nsetboard 1r4kr/8/8/8/8/8/8/1R4KR w BHbh - 0 1\nvariant crazyhouse\nquit\n");
+    EXPECT_EQ(linesStartingWith(run.out, "Illegal move"), std::vector<std::string>{"Illegal move: O-O-O"}) << run.out;
+    EXPECT_EQ(linesStartingWith(run.out, "tellusererror Illegal position").size(), 1u) << run.out;
+    EXPECT_EQ(linesStartingWith(run.out, "Error (unsupported variant): crazyhouse").size(), 1u) << run.out;
 }
 
 TEST(XboardSession, IllegalMovesLeaveThePositionAlone) {
@@ -913,7 +932,8 @@ TEST(XboardStrength, OptionsAreTakenClampedAndReported) {
               "feature option=\"UCI_Elo -spin 1270 1270 2340\"\n"
               "feature option=\"GaviotaTbPath -path \"\n"
               "feature option=\"GaviotaTbCache -spin 32 1 1024\"\n"
-              "feature myname=\"zorv 0.1.0\" setboard=1 ping=1 memory=1 smp=1 exclude=1 sigint=0 sigterm=0 done=1 \n");
+              "feature myname=\"zorv 0.1.0\" setboard=1 variants=\"normal,fischerandom\" ping=1 memory=1 smp=1 "
+              "exclude=1 sigint=0 sigterm=0 done=1 \n");
 }
 
 // The engine plays both sides of a game at a level, pondering between its

@@ -16,6 +16,10 @@ struct Position {
     bool white;
     bool castle[4];  // K, Q, k, q
     int enPassant;
+    // Chess960 rules: each right's rook square; castling goes from the king
+    // to its rook's square.
+    bool chess960;
+    int castleRook[4];
 };
 
 Position positionOf(const ChessBoard* board) {
@@ -27,6 +31,8 @@ Position positionOf(const ChessBoard* board) {
     p.castle[2] = board->blackCanCastleKingside;
     p.castle[3] = board->blackCanCastleQueenside;
     p.enPassant = board->enPassantOffset;
+    p.chess960 = board->chess960;
+    std::copy(board->castlingRookSquare, board->castlingRookSquare + 4, p.castleRook);
     return p;
 }
 
@@ -82,7 +88,16 @@ Position play(const Position& p, const ReferenceMove& m) {
     short piece = q.square[m.from];
     short sign = p.white ? 1 : -1;
     if (std::abs(piece) == WHITE_PAWN && m.to == p.enPassant) q.square[m.to + 8 * sign] = EMPTY;
-    if (std::abs(piece) == WHITE_KING && std::abs(m.to - m.from) == 2) {
+    if (p.chess960 && piece == sign * WHITE_KING && p.square[m.to] == sign * WHITE_ROOK) {
+        int backRank = p.white ? 56 : 0;
+        bool kingside = m.to > m.from;
+        q.square[m.from] = q.square[m.to] = EMPTY;
+        q.square[backRank + (kingside ? 6 : 2)] = piece;
+        q.square[backRank + (kingside ? 5 : 3)] = sign * WHITE_ROOK;
+        q.white = !p.white;
+        return q;
+    }
+    if (!p.chess960 && std::abs(piece) == WHITE_KING && std::abs(m.to - m.from) == 2) {
         int rookFrom = m.to > m.from ? m.from + 3 : m.from - 4;
         int rookTo = m.to > m.from ? m.from + 1 : m.from - 1;
         q.square[rookTo] = q.square[rookFrom];
@@ -138,7 +153,33 @@ void slideMoves(const Position& p, int s, const int lines[4][2], std::vector<Ref
     }
 }
 
+// Chess960: the king and the rook of a right go to g and f (c and d); every
+// square either passes or reaches is empty but for the two of them, and no
+// square from the king's to its destination is attacked.
+void chess960CastlingMoves(const Position& p, std::vector<ReferenceMove>& out) {
+    short sign = p.white ? 1 : -1;
+    int backRank = p.white ? 56 : 0, king = -1;
+    for (int s = backRank; s < backRank + 8; s++)
+        if (p.square[s] == sign * WHITE_KING) king = s;
+    if (king < 0) return;
+    for (int wing = 0; wing < 2; wing++) {
+        int right = (p.white ? 0 : 2) + wing, rook = p.castleRook[right];
+        if (!p.castle[right] || p.square[rook] != sign * WHITE_ROOK) continue;
+        int kingTo = backRank + (wing == 0 ? 6 : 2), rookTo = backRank + (wing == 0 ? 5 : 3);
+        bool free = true;
+        for (int s = std::min({king, kingTo, rook, rookTo}); s <= std::max({king, kingTo, rook, rookTo}); s++) {
+            bool passed = (s >= std::min(king, kingTo) && s <= std::max(king, kingTo)) ||
+                          (s >= std::min(rook, rookTo) && s <= std::max(rook, rookTo));
+            if (passed && s != king && s != rook && p.square[s] != EMPTY) free = false;
+        }
+        for (int s = std::min(king, kingTo); s <= std::max(king, kingTo); s++)
+            if (attacked(p, s, !p.white)) free = false;
+        if (free) out.push_back({king, rook, 0});
+    }
+}
+
 void castlingMoves(const Position& p, std::vector<ReferenceMove>& out) {
+    if (p.chess960) return chess960CastlingMoves(p, out);
     int king = p.white ? 60 : 4;
     short sign = p.white ? 1 : -1;
     if (p.square[king] != sign * WHITE_KING || attacked(p, king, !p.white)) return;
@@ -196,11 +237,20 @@ std::vector<ReferenceMove> engineLegalMoves(ChessBoard* board) {
 }
 
 bool isReferenceLegal(const ChessBoard* board, const std::string& coordinates) {
+    std::vector<ReferenceMove> legal = referenceLegalMoves(board);
+    // Castling written as O-O or O-O-O (xboard's Chess960 form).
+    if (coordinates == "O-O" || coordinates == "O-O-O") {
+        bool kingside = coordinates == "O-O";
+        short king = board->whiteToMove ? board->whiteKingOffset : board->blackKingOffset;
+        short sign = board->whiteToMove ? 1 : -1;
+        return std::any_of(legal.begin(), legal.end(), [&](const ReferenceMove& m) {
+            return m.from == king && board->boardContents[m.to] == sign * WHITE_ROOK && (m.to > m.from) == kingside;
+        });
+    }
     if (coordinates.size() < 4) return false;
     short from = string_to_offset(coordinates.substr(0, 2)), to = string_to_offset(coordinates.substr(2, 2));
     int promotion = 0;
     if (coordinates.size() > 4) promotion = std::abs(piece_from_char(coordinates[4]));
-    std::vector<ReferenceMove> legal = referenceLegalMoves(board);
     return std::find(legal.begin(), legal.end(), ReferenceMove{from, to, promotion}) != legal.end();
 }
 

@@ -25,7 +25,8 @@ std::vector<ReferenceMove> referenceLegalMoves(const ChessBoard* board);
 // The engine's legal moves (its generators, then make and the check flag), sorted.
 std::vector<ReferenceMove> engineLegalMoves(ChessBoard* board);
 
-// Whether the coordinate text (e2e4, e7e8q) names a legal move here.
+// Whether the coordinate text (e2e4, e7e8q; under Chess960 rules castling as
+// the king taking its rook, or O-O and O-O-O) names a legal move here.
 bool isReferenceLegal(const ChessBoard* board, const std::string& coordinates);
 
 // Writes the position and both move lists to standard error and aborts when

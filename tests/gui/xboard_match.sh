@@ -27,6 +27,15 @@
 #                    Debian's polyglot adapter
 #   --ponder         both engines think on their opponent's time (xboard's
 #                    default; off otherwise)
+#   --variant NAME   the games' variant (default normal); fischerandom
+#                    starts each game from an array xboard draws
+#   --engine-args A  arguments for the engine (one word list, e.g.
+#                    "--search modern")
+#   --opponent PATH  the second program instead of fairymax (which plays
+#                    no fischerandom)
+#   --opponent-uci   the opponent is a UCI engine, run through polyglot
+#   --opponent-options TEXT  options xboard sets in the opponent, as
+#                    xboard's -secondOptions takes them ("Skill Level=3")
 #
 # Exit status: 0 success, 1 test failure (the reason is printed), 2 usage
 # error or a missing tool.
@@ -47,6 +56,11 @@ INCREMENT=""
 SEARCH_TIME=""
 MAX_MOVES=55
 UCI=0
+VARIANT=normal
+ENGINE_ARGS=""
+OPPONENT=""
+OPPONENT_UCI=0
+OPPONENT_OPTIONS=""
 PAUSE_AND_START_SECONDS=40   # per game, besides the clocks: the pause between games, start-up and GUI time
 
 usage() {
@@ -58,12 +72,17 @@ while [ $# -gt 1 ] || [ "${1:-}" = --help ]; do
     case "$1" in
         --uci) UCI=1; shift; continue ;;
         --ponder) GUI_PONDER=true; shift; continue ;;
+        --opponent-uci) OPPONENT_UCI=1; shift; continue ;;
+        --opponent) OPPONENT=$2 ;;
+        --opponent-options) OPPONENT_OPTIONS=$2 ;;
         --games) GAMES=$2 ;;
         --tc) TIME_CONTROL=$2 ;;
         --mps) MOVES_PER_SESSION=$2 ;;
         --inc) INCREMENT=$2 ;;
         --st) SEARCH_TIME=$2 ;;
         --max-moves) MAX_MOVES=$2 ;;
+        --variant) VARIANT=$2 ;;
+        --engine-args) ENGINE_ARGS=$2 ;;
         *) usage ;;
     esac
     shift 2
@@ -71,7 +90,11 @@ done
 [ $# -eq 1 ] || usage
 ENGINE=$(realpath -e -- "$1" 2>/dev/null) || { echo "engine not found: $1" >&2; exit 2; }
 [ -x "$ENGINE" ] || { echo "engine is not executable: $ENGINE" >&2; exit 2; }
-FAIRYMAX=$(gui_find_tool fairymax)
+if [ -n "$OPPONENT" ]; then
+    FAIRYMAX=$(realpath -e -- "$OPPONENT" 2>/dev/null) || { echo "opponent not found: $OPPONENT" >&2; exit 2; }
+else
+    FAIRYMAX=$(gui_find_tool fairymax)
+fi
 gui_find_tool xboard >/dev/null
 
 fail() {
@@ -84,15 +107,17 @@ FAILED_GAMES=""
 gui_init zorv-xboard-match
 gui_start_display || fail "$GUI_ERROR"
 
-gui_add_engine first "$ENGINE" "" engine
+gui_add_engine first "$ENGINE" "$ENGINE_ARGS" engine
 [ "$UCI" -eq 1 ] && gui_first_engine_speaks_uci
 gui_add_engine second "$FAIRYMAX" "" fairymax
+[ "$OPPONENT_UCI" -eq 1 ] && gui_second_engine_speaks_uci
+[ -z "$OPPONENT_OPTIONS" ] || XBOARD_ARGS+=(-secondOptions "$OPPONENT_OPTIONS")
 gui_add_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME"
 GAME_SECONDS=$(gui_game_seconds_bound "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME" "$MAX_MOVES")
 DEADLINE=$((GAMES * (GAME_SECONDS + PAUSE_AND_START_SECONDS)))
 
 echo "xboard match$([ "$UCI" -eq 1 ] && echo " (UCI through polyglot)")$([ "$GUI_PONDER" = true ] && echo " (pondering)"):" \
-    "$ENGINE vs $FAIRYMAX, $GAMES games," \
+    "$ENGINE${ENGINE_ARGS:+ $ENGINE_ARGS} vs $FAIRYMAX, $GAMES games, variant $VARIANT," \
     "$(gui_describe_time_control "$TIME_CONTROL" "$INCREMENT" "$MOVES_PER_SESSION" "$SEARCH_TIME")," \
     "display :$DISPLAY_NUMBER"
 replayMatch() {
@@ -102,7 +127,8 @@ replayMatch() {
     ZORV_MATCH_REPLAYED=1 exec "$0" ${ARGUMENTS[@]+"${ARGUMENTS[@]}"}
 }
 
-if ! gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES"; then
+if ! gui_play_match "$DEADLINE" -matchGames "$GAMES" -firstPlaysBlack false -adjudicateDrawMoves "$MAX_MOVES" \
+    -variant "$VARIANT"; then
     # A fairymax that stops answering (its "ping" unanswered, the engine's
     # all answered) leaves xboard waiting for ever; the engine is at fault in
     # nothing then.
