@@ -233,13 +233,16 @@ gui_second_engine_speaks_uci() {
 # xboard's default adds a 4 MB table cache to its 64 MB of hash, and fairymax
 # crashes on a size that is not a power of two (after 1. d4, for one). Nor
 # is either engine told "computer" (its opponent is a program), which
-# fairymax answers as an unknown command and then often crashes.
+# fairymax answers as an unknown command and then often crashes. Nor is an
+# engine sent the endgame table folders of xboard's own configuration
+# (-egtFormats ""): Debian's ethereal-chess dies when it is given a Syzygy
+# path, and every engine here finds its own tables.
 gui_start_xboard() {
     local xboard pin=()
     xboard=$(gui_find_tool xboard)
     [ -z "${GUI_CPU:-}" ] || pin=(taskset -c "$GUI_CPU")
     local common=(
-        -matchPause "$GUI_MATCH_PAUSE" -defaultHashSize 64 -defaultCacheSizeEGTB 0
+        -matchPause "$GUI_MATCH_PAUSE" -defaultHashSize 64 -defaultCacheSizeEGTB 0 -egtFormats ""
         -firstComputerString "" -secondComputerString ""
         -animateMoving false -ponderNextMove "$GUI_PONDER" -autoCallFlag true -testLegality true
         -saveGameFile "$PGN"
