@@ -44,6 +44,8 @@ void sanityCheckMove(ChessBoard* board, Move move);
 namespace makeunmake {
 
 #define ALWAYS_INLINE inline __attribute__((always_inline))
+// For the rare moves kept out of the hot make and unmake code.
+#define RARE_PATH __attribute__((noinline, cold))
 
 // The history needs entry moveIndex + 1 for the position after the move.
 ALWAYS_INLINE bool historyFull(ChessBoard* board) { return board->moveIndex + 1 >= HISTORY_SIZE; }
@@ -302,7 +304,7 @@ ALWAYS_INLINE void toggleMan(ChessBoard* board, short piece, short square, u64& 
 // Both men leave their squares before either lands, since the king's or the
 // rook's destination may be the other's square.
 template <bool white>
-void makeChess960Castling(ChessBoard* board, Move move) {
+RARE_PATH void makeChess960Castling(ChessBoard* board, Move move) {
     const short sign = white ? 1 : -1;
     short kingFrom = (short)moveFrom(move), rookFrom = (short)moveTo(move);
     bool kingside = rookFrom > kingFrom;
@@ -378,7 +380,7 @@ ALWAYS_INLINE void restoreMenOf(ChessBoard* board, Move move, short type) {
 // The men of a Chess960 castling go back; the occupancies and colour unions
 // came back with the saved fields.
 template <bool white>
-void restoreChess960Castling(ChessBoard* board, Move move) {
+RARE_PATH void restoreChess960Castling(ChessBoard* board, Move move) {
     const short sign = white ? 1 : -1;
     short kingFrom = (short)moveFrom(move), rookFrom = (short)moveTo(move);
     bool kingside = rookFrom > kingFrom;
