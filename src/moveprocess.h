@@ -152,27 +152,11 @@ ALWAYS_INLINE bool castlingRookSquares(short type, short from, short to, short& 
     return false;
 }
 
-// A king move loses both of its side's castling rights, a rook move from a
-// corner the one on that side (a rook taken there loses it too, through
-// loseRightOfTakenRook). A lost right leaves the key.
-template <bool white>
-ALWAYS_INLINE void loseCastlingRights(ChessBoard* board, short type, short from, u64& key) {
-    bool& kingside = white ? board->whiteCanCastleKingside : board->blackCanCastleKingside;
-    bool& queenside = white ? board->whiteCanCastleQueenside : board->blackCanCastleQueenside;
-    if (kingside && (type == WHITE_KING || from == castlingRookSquareOf(board, white, true))) {
-        kingside = false;
-        key ^= white ? zobristWhiteCanCastleKingside : zobristBlackCanCastleKingside;
-    }
-    if (queenside && (type == WHITE_KING || from == castlingRookSquareOf(board, white, false))) {
-        queenside = false;
-        key ^= white ? zobristWhiteCanCastleQueenside : zobristBlackCanCastleQueenside;
-    }
-}
-
-// A rook taken on its own corner takes that corner's castling right with it,
-// so that no rook that later stands there can castle.
+// A rook that leaves its castling square, by moving or by being taken there,
+// takes that square's castling right with it, so that no rook that later
+// stands there can castle. A lost right leaves the key.
 template <bool owner>
-ALWAYS_INLINE void loseRightOfTakenRook(ChessBoard* board, short square, u64& key) {
+ALWAYS_INLINE void loseRightOfRookSquare(ChessBoard* board, short square, u64& key) {
     bool& kingside = owner ? board->whiteCanCastleKingside : board->blackCanCastleKingside;
     bool& queenside = owner ? board->whiteCanCastleQueenside : board->blackCanCastleQueenside;
     if (kingside && square == castlingRookSquareOf(board, owner, true)) {
@@ -182,6 +166,23 @@ ALWAYS_INLINE void loseRightOfTakenRook(ChessBoard* board, short square, u64& ke
     if (queenside && square == castlingRookSquareOf(board, owner, false)) {
         queenside = false;
         key ^= owner ? zobristWhiteCanCastleQueenside : zobristBlackCanCastleQueenside;
+    }
+}
+
+// A king move loses both of its side's castling rights, a rook move the one
+// of the square it leaves.
+template <bool white>
+ALWAYS_INLINE void loseCastlingRights(ChessBoard* board, short type, short from, u64& key) {
+    if (type != WHITE_KING) return loseRightOfRookSquare<white>(board, from, key);
+    bool& kingside = white ? board->whiteCanCastleKingside : board->blackCanCastleKingside;
+    bool& queenside = white ? board->whiteCanCastleQueenside : board->blackCanCastleQueenside;
+    if (kingside) {
+        kingside = false;
+        key ^= white ? zobristWhiteCanCastleKingside : zobristBlackCanCastleKingside;
+    }
+    if (queenside) {
+        queenside = false;
+        key ^= white ? zobristWhiteCanCastleQueenside : zobristBlackCanCastleQueenside;
     }
 }
 
@@ -259,7 +260,7 @@ ALWAYS_INLINE void makeMoveOf(ChessBoard* board, Move move, short type) {
         }
         board->boardContents[target] = EMPTY;
         key ^= keyOf(victim, target);
-        if (captured == WHITE_ROOK) loseRightOfTakenRook<!white>(board, target, key);
+        if (captured == WHITE_ROOK) loseRightOfRookSquare<!white>(board, target, key);
     }
     shiftMan<white>(board, piece, from, to, key, takesOnTo);
     short enPassant = -1;
