@@ -91,6 +91,22 @@ def keep(records, position_filter, bits, nibbles):
     return kept
 
 
+def _outcomes(records):
+    """The scores and results of records, from the side to move's view."""
+    black_to_move = (records["ep_and_side"] & BLACK_TO_MOVE) != 0
+    sign = np.where(black_to_move, -1.0, 1.0).astype(np.float32)
+    white_result = records["result"].astype(np.float32) / WHITE_WON
+    return (records["score"].astype(np.float32) * sign,
+            np.where(black_to_move, 1.0 - white_result, white_result).astype(np.float32))
+
+
+def scores_and_results(records, position_filter=Filter()):
+    """The scores and results of the positions that pass the filter, without their features (a small fraction of
+    the memory that decoding them takes)."""
+    bits, nibbles = _squares_and_nibbles(records)
+    return _outcomes(records[keep(records, position_filter, bits, nibbles)])
+
+
 def decode(records, position_filter=Filter()):
     """The positions of a run of records that pass the filter; game marks and unreadable records are skipped."""
     bits, nibbles = _squares_and_nibbles(records)
@@ -111,11 +127,8 @@ def decode(records, position_filter=Filter()):
     black_rows = black_to_move[rows]
     us[rows, slots] = np.where(black_rows, seen_by_black, seen_by_white)
     them[rows, slots] = np.where(black_rows, seen_by_white, seen_by_black)
-    sign = np.where(black_to_move, -1.0, 1.0).astype(np.float32)
-    white_result = records["result"].astype(np.float32) / WHITE_WON
-    return Batch(us=us, them=them, men=bits.sum(axis=1, dtype=np.int64),
-                 score=records["score"].astype(np.float32) * sign,
-                 result=np.where(black_to_move, 1.0 - white_result, white_result).astype(np.float32))
+    score, result = _outcomes(records)
+    return Batch(us=us, them=them, men=bits.sum(axis=1, dtype=np.int64), score=score, result=result)
 
 
 class DataSet:

@@ -123,6 +123,14 @@ class Processes:
             self.exchanged.append(totals)
         return totals.tolist()
 
+    def leaders(self, value):
+        """The first process's number, in every process."""
+        shared = torch.tensor([value], dtype=torch.float64)
+        if self.world > 1:
+            dist.broadcast(shared, 0)
+            self.exchanged.append(shared)
+        return float(shared[0])
+
     def close(self):
         """Ends the process group; the model wrapped for it must be gone already."""
         if self.world > 1:
@@ -150,9 +158,9 @@ def fitted_sigmoid_scale(dataset, position_filter):
     """The K whose sigmoid of the search's score best predicts the games' results (least squares), on records
     spread over the training data: with it, the blend of score and result in the target keeps the score's
     scale, and the net's centipawns stay those of the search's scores, which its pruning margins expect."""
-    batch = data.decode(_spread_records(dataset, min(dataset.training_records, SIGMOID_FIT_RECORDS)),
-                        position_filter)
-    score, result = batch.score.astype(np.float64), batch.result.astype(np.float64)
+    score, result = data.scores_and_results(
+        _spread_records(dataset, min(dataset.training_records, SIGMOID_FIT_RECORDS)), position_filter)
+    score, result = score.astype(np.float64), result.astype(np.float64)
 
     def error(scale):
         return float(np.mean((1.0 / (1.0 + np.exp(-score / scale)) - result) ** 2))
@@ -293,7 +301,9 @@ def run(args):
                  f"{processes.world} processes")
     position_filter = data.Filter(min_ply=args.min_ply, max_score=args.max_score)
     if not args.sigmoid_scale:
-        args.sigmoid_scale = fitted_sigmoid_scale(dataset, position_filter)
+        # One process fits, the others take its K.
+        args.sigmoid_scale = processes.leaders(fitted_sigmoid_scale(dataset, position_filter) if processes.leader
+                                               else 0.0)
         log(processes, f"K fitted to the data: {args.sigmoid_scale:.1f} centipawns")
     net = PerspectiveNet(args.hidden, args.buckets, ACTIVATIONS[args.activation])
     optimizer = torch.optim.Adam(net.parameters(), lr=args.lr)

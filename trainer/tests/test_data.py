@@ -59,12 +59,16 @@ class DecodeTest(unittest.TestCase):
                 self.assertEqual(batch.result[row], result / 2 if us == 0 else 1 - result / 2)
 
     def test_filters_by_ply_and_score(self):
-        cases = [(data.Filter(min_ply=16), [35, 250]), (data.Filter(max_score=100), [35, 20, 15]),
-                 (data.Filter(min_ply=3, max_score=2999), [35, 20, 250])]
+        cases = [(data.Filter(), [35, 20, 250, 3000, 15]), (data.Filter(min_ply=16), [35, 250]),
+                 (data.Filter(max_score=100), [35, 20, 15]), (data.Filter(min_ply=3, max_score=2999), [35, 20, 250])]
         for position_filter, scores in cases:
             with self.subTest(position_filter):
                 # Scores come out from the side to move's view: Black moves in the second and third.
-                self.assertEqual(list(data.decode(self.records, position_filter).score), scores)
+                batch = data.decode(self.records, position_filter)
+                self.assertEqual(list(batch.score), scores)
+                # Read without the features, the same positions keep the same scores and results.
+                score, result = data.scores_and_results(self.records, position_filter)
+                self.assertEqual((list(score), list(result)), (scores, list(batch.result)))
         self.assertEqual(list(data.ply_of(self.records[1:])), [38, 3, 119, 4, 0])
 
     def test_unreadable_records_are_skipped(self):

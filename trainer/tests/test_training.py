@@ -163,8 +163,9 @@ class TrainingTest(unittest.TestCase):
         command = [sys.executable, "-m", "torch.distributed.run", *TORCHRUN_OUTPUT, "--nproc_per_node", "2",
                    "--master_addr", "127.0.0.1", "--master_port", str(port), worker]
         environment = dict(os.environ, PYTHONPATH=os.path.abspath(ROOT), GLOO_SOCKET_IFNAME="lo", OMP_NUM_THREADS="1")
-        finished = subprocess.run(command + self.arguments("distributed", "--epochs", "2"), env=environment,
-                                  capture_output=True, text=True, timeout=120)
+        # K is fitted by the first process alone and shared: a process without it would train to NaN weights.
+        finished = subprocess.run(command + self.arguments("distributed", "--epochs", "2", "--sigmoid-scale", "0"),
+                                  env=environment, capture_output=True, text=True, timeout=120)
         self.assertEqual(finished.returncode, 0, finished.stderr[-3000:])
         weights = [torch.load(os.path.join(out, f"weights-of-rank-{rank}.pt")) for rank in range(2)]
         torch.manual_seed(1)
@@ -173,6 +174,7 @@ class TrainingTest(unittest.TestCase):
             self.assertTrue(torch.equal(weights[0][name], weights[1][name]), name)
             self.assertFalse(torch.equal(weights[0][name], initial[name]), name)
         self.assertIn("2 process(es)", finished.stdout)
+        self.assertEqual(finished.stdout.count("K fitted to the data"), 1)
 
 
 if __name__ == "__main__":
